@@ -52,6 +52,10 @@ Backend& backend();
 // frame count, capture, sampler, sounds, sound assets, audio level, seed.
 void resetKit();
 
+// Per-part resets that resetKit calls.
+void resetDrawState();   // sampler back to Linear, framebuffer kept
+void resetAudio();       // stops and forgets every sound, unregisters assets, level 1, log cleared
+
 // ------------------------------------------------------------ embedded archive
 
 // Bytes that "/1010" opens; nullptr means the resource is missing.
