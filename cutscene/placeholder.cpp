@@ -1,0 +1,1 @@
+// Keeps the cutscene library non-empty until its first source lands; remove then.

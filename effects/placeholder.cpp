@@ -1,0 +1,1 @@
+// Keeps the effects library non-empty until its first source lands; remove then.

@@ -1,0 +1,2 @@
+// The headless driver (placeholder until written).
+int main() { return 1; }

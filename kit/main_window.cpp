@@ -1,0 +1,2 @@
+// The windowed program (placeholder until written).
+int main() { return 1; }

@@ -1,0 +1,1 @@
+// SDL audio device (placeholder until written).

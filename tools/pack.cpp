@@ -1,0 +1,2 @@
+// The asset packer (placeholder until written).
+int main() { return 1; }
