@@ -61,6 +61,7 @@ void resetAudio();       // stops and forgets every sound, unregisters assets, l
 // Bytes that "/1010" opens; nullptr means the resource is missing.
 void setEmbeddedArchive(std::shared_ptr<const std::vector<uint8_t>> bytes);
 std::shared_ptr<const std::vector<uint8_t>> embeddedArchive();
+void restoreEmbeddedArchive();   // back to the bytes linked into the program
 
 // The archive format: "S3AF", version, entry table, data, checksum.
 struct ArchiveEntry { std::string path; std::vector<uint8_t> bytes; };

@@ -1,0 +1,367 @@
+// Files for the kit: the "S3AF" asset archive (packing, verifying, the copy
+// embedded in the program), readers for its entries and their text, and
+// plain binary files on disk for the save file. A damaged archive is simply
+// not open; nothing here reads outside the bytes it was given.
+#include "kit/internal.hpp"
+#include "kit/s3d.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <unordered_set>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Bounds of the archive that the build links into the program. Weak, so that
+// programs and tests without it still link and see the resource missing.
+extern "C" const unsigned char tolvane_archive_begin[] __attribute__((weak));
+extern "C" const unsigned char tolvane_archive_end[] __attribute__((weak));
+
+namespace s3d {
+
+namespace {
+
+constexpr char kMagic[4] = {'S', '3', 'A', 'F'};
+constexpr uint32_t kVersion = 1;
+constexpr size_t kHeaderSize = 12;        // magic, version, entry count
+constexpr size_t kEntryFixedSize = 20;    // path length, offset, size
+constexpr size_t kChecksumSize = 4;
+
+const std::array<uint32_t, 256>& crcTable() {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// CRC-32 (the zlib polynomial) of n bytes.
+uint32_t crc32(const uint8_t* data, size_t n) {
+    const auto& table = crcTable();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// Writes v as `bytes` little-endian bytes at p and moves p past them.
+void putLE(uint8_t*& p, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) *p++ = uint8_t(v >> (8 * i));
+}
+
+uint64_t getLE(const uint8_t* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
+    return v;
+}
+
+// Whole file into memory; nullptr when it cannot be read.
+std::shared_ptr<std::vector<uint8_t>> readWholeFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    char buffer[1 << 16];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        bytes->insert(bytes->end(), buffer, buffer + in.gcount());
+    }
+    if (in.bad()) return nullptr;
+    return bytes;
+}
+
+struct EmbeddedState {
+    std::mutex mutex;
+    bool overridden = false;                               // setEmbeddedArchive was called
+    std::shared_ptr<const std::vector<uint8_t>> override;  // its bytes (nullptr: missing)
+    std::shared_ptr<const std::vector<uint8_t>> linked;    // copy of the linked bytes, made once
+    bool linkedLoaded = false;
+};
+
+EmbeddedState& embeddedState() {
+    static EmbeddedState state;
+    return state;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- archive format
+
+namespace detail {
+
+std::vector<uint8_t> packArchive(const std::vector<ArchiveEntry>& entries) {
+    size_t tableEnd = kHeaderSize;
+    for (const auto& e : entries) tableEnd += kEntryFixedSize + e.path.size();
+    size_t total = tableEnd + kChecksumSize;
+    for (const auto& e : entries) total += e.bytes.size();
+
+    // Sized once and filled in place.
+    std::vector<uint8_t> out(total);
+    uint8_t* p = out.data();
+    auto put = [&p](const void* src, size_t n) {
+        if (n > 0) std::memcpy(p, src, n);
+        p += n;
+    };
+    put(kMagic, 4);
+    putLE(p, kVersion, 4);
+    putLE(p, entries.size(), 4);
+    uint64_t offset = tableEnd;  // offsets count from the archive's first byte
+    for (const auto& e : entries) {
+        putLE(p, e.path.size(), 4);
+        put(e.path.data(), e.path.size());
+        putLE(p, offset, 8);
+        putLE(p, e.bytes.size(), 8);
+        offset += e.bytes.size();
+    }
+    for (const auto& e : entries) put(e.bytes.data(), e.bytes.size());
+    const uint32_t crc = crc32(out.data(), total - kChecksumSize);
+    putLE(p, crc, 4);
+    return out;
+}
+
+bool parseArchive(const uint8_t* data, size_t size, std::vector<ArchiveIndexEntry>& out, std::string& error) {
+    out.clear();
+    auto fail = [&](std::string why) {
+        out.clear();
+        error = std::move(why);
+        return false;
+    };
+    if (data == nullptr || size < kHeaderSize + kChecksumSize) return fail("too short for an archive");
+    if (std::memcmp(data, kMagic, 4) != 0) return fail("not an archive (bad magic)");
+    const uint32_t version = uint32_t(getLE(data + 4, 4));
+    if (version != kVersion) return fail("unknown archive version " + std::to_string(version));
+    const size_t dataEnd = size - kChecksumSize;  // entry data must end before the checksum
+    const uint32_t stored = uint32_t(getLE(data + dataEnd, 4));
+    if (crc32(data, dataEnd) != stored) return fail("checksum mismatch");
+
+    const uint64_t count = getLE(data + 8, 4);
+    // Every entry needs at least its fixed part; this also bounds the reservation.
+    if (count > (dataEnd - kHeaderSize) / kEntryFixedSize) return fail("entry count larger than the archive");
+    out.reserve(size_t(count));
+    std::unordered_set<std::string> seen;
+    size_t pos = kHeaderSize;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (dataEnd - pos < 4) return fail("entry table cut short");
+        const uint64_t pathLen = getLE(data + pos, 4);
+        pos += 4;
+        if (pathLen > dataEnd - pos || dataEnd - pos - pathLen < 16) return fail("entry table cut short");
+        std::string path(reinterpret_cast<const char*>(data + pos), size_t(pathLen));
+        pos += size_t(pathLen);
+        const uint64_t offset = getLE(data + pos, 8);
+        const uint64_t length = getLE(data + pos + 8, 8);
+        pos += 16;
+        if (path.empty()) return fail("entry with an empty path");
+        if (offset > dataEnd || length > dataEnd - offset) return fail("entry \"" + path + "\" lies outside the archive");
+        if (!seen.insert(path).second) return fail("duplicate entry \"" + path + "\"");
+        out.push_back(ArchiveIndexEntry{std::move(path), size_t(offset), size_t(length)});
+    }
+    // Data may not overlap the table that describes it.
+    for (const auto& e : out) {
+        if (e.size > 0 && e.offset < pos) return fail("entry \"" + e.path + "\" overlaps the entry table");
+    }
+    error.clear();
+    return true;
+}
+
+void setEmbeddedArchive(std::shared_ptr<const std::vector<uint8_t>> bytes) {
+    auto& s = embeddedState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.overridden = true;
+    s.override = std::move(bytes);
+}
+
+void restoreEmbeddedArchive() {
+    auto& s = embeddedState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.overridden = false;
+    s.override.reset();
+}
+
+std::shared_ptr<const std::vector<uint8_t>> embeddedArchive() {
+    auto& s = embeddedState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.overridden) return s.override;
+    if (!s.linkedLoaded) {
+        s.linkedLoaded = true;
+        const unsigned char* begin = tolvane_archive_begin;
+        const unsigned char* end = tolvane_archive_end;
+        if (begin != nullptr && end != nullptr && end > begin)
+            s.linked = std::make_shared<const std::vector<uint8_t>>(begin, end);
+    }
+    return s.linked;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- archive
+
+ArchivedFileReader::ArchivedFileReader(String path, std::shared_ptr<const std::vector<uint8_t>> bytes)
+    : path_(std::move(path)), bytes_(std::move(bytes)) {}
+
+FileArchive::FileArchive(const String& path) {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    if (path == u"/1010") bytes = detail::embeddedArchive();
+    else bytes = readWholeFile(toUtf8(path));
+    if (!bytes) return;
+    std::vector<detail::ArchiveIndexEntry> index;
+    std::string error;
+    if (!detail::parseArchive(bytes->data(), bytes->size(), index, error)) return;
+    entries_.reserve(index.size());
+    for (auto& e : index) entries_.push_back(Entry{fromUtf8(e.path), e.offset, e.size});
+    bytes_ = std::move(bytes);
+    open_ = true;
+}
+
+bool FileArchive::contains(const String& path) const {
+    for (const auto& e : entries_)
+        if (e.path == path) return true;
+    return false;
+}
+
+ArchivedFileReader FileArchive::load(const String& path) const {
+    if (!open_ || !bytes_) return {};
+    for (const auto& e : entries_) {
+        if (e.path != path) continue;
+        const auto first = bytes_->begin() + std::ptrdiff_t(e.offset);
+        auto copy = std::make_shared<const std::vector<uint8_t>>(first, first + std::ptrdiff_t(e.size));
+        return ArchivedFileReader(e.path, std::move(copy));
+    }
+    return {};
+}
+
+std::vector<String> FileArchive::paths() const {
+    std::vector<String> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) out.push_back(e.path);
+    return out;
+}
+
+// ---------------------------------------------------------------- text
+
+TextReader::TextReader(const ArchivedFileReader& reader) {
+    if (!reader.isOpen()) return;
+    const uint8_t* p = reader.data();
+    const size_t n = reader.size();
+    const bool le = n >= 2 && p[0] == 0xFF && p[1] == 0xFE;
+    const bool be = n >= 2 && p[0] == 0xFE && p[1] == 0xFF;
+    if (le || be) {
+        text_.reserve(n / 2);
+        size_t i = 2;
+        for (; i + 1 < n; i += 2) {
+            const char16_t u = le ? char16_t(p[i] | (p[i + 1] << 8)) : char16_t((p[i] << 8) | p[i + 1]);
+            if (u != u'\r') text_.push_back(u);
+        }
+        if (i < n) text_.push_back(u'\uFFFD');  // odd byte left over
+    } else {
+        size_t skip = (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
+        String decoded = fromUtf8(std::string_view(reinterpret_cast<const char*>(p) + skip, n - skip));
+        text_.reserve(decoded.size());
+        for (char16_t u : decoded)
+            if (u != u'\r') text_.push_back(u);
+    }
+    open_ = true;
+}
+
+bool TextReader::readLine(String& line) {
+    if (!open_ || pos_ >= text_.size()) return false;
+    const size_t nl = text_.find(u'\n', pos_);
+    if (nl == String::npos) {
+        line = text_.substr(pos_);
+        pos_ = text_.size();
+    } else {
+        line = text_.substr(pos_, nl - pos_);
+        pos_ = nl + 1;
+    }
+    return true;
+}
+
+String TextReader::readAll() {
+    if (!open_ || pos_ >= text_.size()) return String();
+    String rest = text_.substr(pos_);
+    pos_ = text_.size();
+    return rest;
+}
+
+// ---------------------------------------------------------------- plain files
+
+BinaryReader::BinaryReader(const String& path) {
+    const std::string p = toUtf8(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(p, ec)) return;
+    file_ = std::fopen(p.c_str(), "rb");
+}
+
+BinaryReader::~BinaryReader() { close(); }
+
+size_t BinaryReader::read(void* dst, size_t n) {
+    if (!file_ || n == 0 || dst == nullptr) return 0;
+    return std::fread(dst, 1, n, static_cast<std::FILE*>(file_));
+}
+
+void BinaryReader::close() {
+    if (file_) std::fclose(static_cast<std::FILE*>(file_));
+    file_ = nullptr;
+}
+
+BinaryWriter::BinaryWriter(const String& path, int mode) {
+    const std::filesystem::path p(toUtf8(path));
+    std::error_code ec;
+    if (mode == 0 && p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    // Mode 0 starts the file empty; any other mode appends to what is there.
+    file_ = std::fopen(p.c_str(), mode == 0 ? "wb" : "ab");
+}
+
+BinaryWriter::~BinaryWriter() { close(); }
+
+size_t BinaryWriter::write(const void* src, size_t n) {
+    if (!file_ || n == 0 || src == nullptr) return 0;
+    const size_t written = std::fwrite(src, 1, n, static_cast<std::FILE*>(file_));
+    if (written != n) failed_ = true;
+    return written;
+}
+
+bool BinaryWriter::close() {
+    if (!file_) return false;
+    auto* f = static_cast<std::FILE*>(file_);
+    file_ = nullptr;
+    bool ok = !failed_;
+    if (std::fflush(f) != 0) ok = false;
+    if (::fsync(::fileno(f)) != 0) ok = false;  // a full disk shows here at the latest
+    if (std::fclose(f) != 0) ok = false;
+    failed_ = false;
+    return ok;
+}
+
+bool pathExists(const String& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(toUtf8(path)), ec);
+}
+
+bool replaceFile(const String& from, const String& to) {
+    const std::filesystem::path target(toUtf8(to));
+    if (std::rename(toUtf8(from).c_str(), target.c_str()) != 0) return false;
+    // Make the rename itself durable: sync the folder that holds the new name.
+    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
+bool removeFile(const String& path) {
+    return std::remove(toUtf8(path).c_str()) == 0;
+}
+
+}  // namespace s3d
