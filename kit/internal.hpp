@@ -100,6 +100,10 @@ void setSoundLogFile(const std::string& path);     // "" closes
 const std::vector<std::string>& soundLogLines();
 void clearSoundLog();
 
+// ------------------------------------------------------------ fonts
+
+uint64_t fontRasterCount();   // glyphs rasterised so far (each face, size and glyph once)
+
 // ------------------------------------------------------------ clock
 
 void advanceClock(double seconds);
