@@ -1,0 +1,13 @@
+// The save file "Save/savedata.bin": ten little-endian 32-bit tip flags,
+// 40 bytes, no header. Read once at start-up, written after every ending.
+#pragma once
+
+#include "room/IdList.hpp"
+
+// Reads the ten flags into slots 0..9 of `flags`; a missing or short file leaves the rest 0.
+void readTipFlags(IdList& flags);
+
+// Writes slots 0..9 of `flags`. The file is written beside the old one and
+// renamed over it, so a crash or a full disk never loses the saved flags.
+// False when the file could not be written (nothing is shown to the player).
+bool writeTipFlags(const IdList& flags);
