@@ -15,6 +15,9 @@
 
 namespace s3d::headless {
 
+using detail::InputState;
+using detail::SoundState;
+
 // One scripted input event; `frame` is the step after which it applies.
 struct InputEvent {
     enum class Type { Move, Click, Press, Release, KeyDown, KeyHold, Wheel, Close };
@@ -30,7 +33,8 @@ struct InputEvent {
 bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string& error);
 bool keyFromName(const std::string& name, Key& key);
 
-// What the hook may change for the steps that follow.
+// What the hook may change for the steps that follow. `step` is the frame
+// step that just returned; changes to `state` are what the game sees now.
 struct InputControl {
     void moveTo(int32_t x, int32_t y);
     void setLeft(bool down);
@@ -43,7 +47,8 @@ struct InputControl {
     InputState state{};                  // input seen after the current step
     struct Pending { uint64_t frame = 0; std::function<void(InputState&)> apply; };
     std::vector<Pending> later;          // queued changes for later steps
-    bool closed = false;
+    bool closed = false;                 // this and every later step fail
+    uint64_t step = 0;                   // the step whose input is being set
 };
 
 struct FrameView {
@@ -68,12 +73,16 @@ struct Options {
 };
 
 struct Result {
+    bool ran = false;                     // false: the entry was not called (see error)
+    std::string error;                    // why it was not
     uint64_t frames = 0;                  // frame steps made
     std::vector<String> messages;         // message boxes shown
     std::vector<std::string> soundLog;    // sound log lines
 };
 
-// Runs `entry` (normally Main) under the headless back end.
+// Runs `entry` (normally Main) under the headless back end: resets the kit,
+// applies the options, calls the entry and puts the kit's globals back
+// (back end, embedded archive, working directory, sound log file).
 Result run(const Options& options, const std::function<void()>& entry, const FrameHook& hook = nullptr);
 
 }  // namespace s3d::headless
