@@ -76,6 +76,7 @@ bool parseArchive(const uint8_t* data, size_t size, std::vector<ArchiveIndexEntr
 // samples (headless); with a device the callback advances them instead.
 void audioAdvance(double seconds);
 bool audioHasDevice();
+void audioSetDeviceOpen(bool open);   // the device back end: its callback pulls the samples
 void audioOpenDevice();     // window build only; silent when no device
 void audioCloseDevice();
 // Mixes `frames` stereo frames into out (interleaved L R), advancing all sounds.

@@ -1,1 +1,56 @@
-// SDL audio device (placeholder until written).
+// The audio device of the window build: an SDL output stream at 44100 Hz
+// stereo float whose callback pulls samples from the kit's mixer. A machine
+// without a device stays silent and the kit's clock advances the sounds.
+#include "kit/internal.hpp"
+
+#include <SDL.h>
+
+namespace s3d::detail {
+
+namespace {
+
+SDL_AudioDeviceID device = 0;   // 0: none open
+bool subsystemUp = false;       // SDL's audio subsystem was started by us
+
+// Runs on SDL's audio thread; the mixer takes the kit's sound lock itself.
+void pull(void*, Uint8* stream, int bytes) {
+    audioMix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+}
+
+}  // namespace
+
+void audioOpenDevice() {
+    if (device != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    subsystemUp = true;
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;        // frames per callback: about 23 ms
+    want.callback = pull;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemUp = false;
+        return;
+    }
+    audioSetDeviceOpen(true);
+    SDL_PauseAudioDevice(device, 0);
+}
+
+void audioCloseDevice() {
+    if (device != 0) {
+        SDL_CloseAudioDevice(device);  // waits for a running callback to finish
+        device = 0;
+        audioSetDeviceOpen(false);
+    }
+    if (subsystemUp) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystemUp = false;
+    }
+}
+
+}  // namespace s3d::detail
