@@ -1,2 +1,30 @@
-// The windowed program (placeholder until written).
-int main() { return 1; }
+// The `tolvane` program: starts SDL, opens the window and the audio device,
+// runs the game's Main on this thread and cleans up when it returns.
+#include "kit/sdl_window.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+int main(int, char**) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tolvane: SDL could not start: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::unique_ptr<s3d::detail::Backend> window = s3d::detail::makeWindowBackend();
+    if (!window) {
+        SDL_Quit();
+        return 1;
+    }
+    s3d::detail::resetKit();
+    s3d::detail::setBackend(window.get());
+    s3d::detail::audioOpenDevice();  // silent when there is no device
+
+    Main();
+
+    s3d::detail::audioCloseDevice();
+    s3d::detail::setBackend(nullptr);
+    window.reset();
+    SDL_Quit();
+    return 0;
+}
