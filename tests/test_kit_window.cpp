@@ -1,0 +1,64 @@
+// Starts the real windowed program under a virtual X server, checks that its
+// window is titled and sized by the game, presses Escape and sees it end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool onPath(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs in the virtual X server: starts the game, waits for its window,
+// prints its geometry once the game has sized it, presses Escape and waits
+// up to 20 s for the program to end. Prints "exit N", or "hung".
+const char* const kSession = R"(
+"$0" & pid=$!
+win=$(timeout 60 xdotool search --sync --name '^Tolvane$' | head -n 1)
+if [ -z "$win" ]; then echo "no window"; kill $pid; exit 0; fi
+for i in $(seq 1 100); do
+  geo=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+  [ "$geo" = "720x576" ] && break
+  sleep 0.1
+done
+echo "geometry $geo"
+timeout 10 xdotool windowfocus --sync "$win"
+xdotool key Escape
+for i in $(seq 1 200); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 $pid 2>/dev/null; then echo "hung"; kill -9 $pid; exit 0; fi
+wait $pid
+echo "exit $?"
+)";
+
+}  // namespace
+
+TEST(KitWindowProgram, OpensTitledSizedWindowAndEndsOnEscape) {
+    if (!onPath("xvfb-run") || !onPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("tolvane_window_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path script = dir / "session.sh", out = dir / "out.txt";
+    std::ofstream(script) << kSession;
+    const std::string cmd = "cd '" + dir.string() + "' && timeout 200 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+                            script.string() + "' '" TOLVANE_BUILD_DIR "/tolvane' > '" + out.string() + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::stringstream text;
+    text << std::ifstream(out).rdbuf();
+    const std::string log = text.str();
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << log;
+    EXPECT_NE(log.find("geometry 720x576"), std::string::npos) << log;
+    EXPECT_NE(log.find("exit 0"), std::string::npos) << log;
+    fs::remove_all(dir);
+}
