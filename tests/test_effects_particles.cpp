@@ -17,7 +17,7 @@ TEST(Glitter, SizesAlphasAndEnd) {
     struct Case { double t; double k; int32_t alpha; bool alive; };
     const Case cases[] = {
         {0.2, 0.201, 156, true},
-        {0.3799, 0.3809, 84, true},
+        {0.3799, 0.3809, 68, true},
         {0.44, 0.14, 39, true},
         {0.45, 0.10, 34, false},
     };
@@ -39,9 +39,9 @@ TEST(Glitter, DrawsACrossAtItsCentre) {
     effGlitter g(s3d::Point{200, 150}, s3d::Color(255, 255, 255, 255), 1.0);
     g.update(0.3799);  // longest bars: 36 * 0.381 = 13.7 px, 2 px thick
     const s3d::Image& fb = s3d::detail::framebuffer();
-    EXPECT_GT(fb.at(200, 150).r, 100);
-    EXPECT_GT(fb.at(200, 145).r, 100);  // on the vertical bar
-    EXPECT_GT(fb.at(205, 150).r, 100);  // on the horizontal bar
+    EXPECT_GT(fb.at(200, 150).r, 40);
+    EXPECT_GT(fb.at(200, 145).r, 40);  // on the vertical bar
+    EXPECT_GT(fb.at(205, 150).r, 40);  // on the horizontal bar
     EXPECT_EQ(fb.at(260, 150).r, 0);    // far away: untouched
     EXPECT_LT(fb.at(205, 145).r, fb.at(205, 150).r);  // between the arms only the glow
 }

@@ -1,0 +1,25 @@
+// Small helpers for tests: fixture archives written with the project's own
+// archive packer, and a scratch folder per test.
+#pragma once
+
+#include "kit/s3d.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fixtures {
+
+// A fresh empty folder under the system's temp folder, unique per call.
+std::string scratchDir(const std::string& tag);
+
+// Writes an archive of (path, content) entries to a file and returns the file's path.
+std::string writeArchive(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& tag);
+
+// Opens such an archive as a FileArchive.
+s3d::FileArchive openArchive(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& tag);
+
+// Reads a whole file from disk ("" when missing).
+std::string readFile(const std::string& path);
+
+}  // namespace fixtures
