@@ -1,1 +1,0 @@
-// Keeps the cutscene library non-empty until its first source lands; remove then.
