@@ -138,8 +138,8 @@ TEST(Effect, ClearAndTheGroupsEndDestroyEverything) {
 
 TEST(Effect, UpdatesRunInOrderOfAddition) {
     struct Tagged : s3d::IEffect {
-        std::vector<int>* order;
-        int tag;
+        std::vector<int>* order = nullptr;
+        int tag = 0;
         Tagged(std::vector<int>* o, int t) : order(o), tag(t) {}
         bool update(double) override { order->push_back(tag); return tag != 2; }
     };
@@ -154,8 +154,8 @@ TEST(Effect, UpdatesRunInOrderOfAddition) {
 TEST(Effect, AnEffectMayAddToItsOwnGroup) {
     // A spawner adds a child on its first call; the child waits for the next update.
     struct Spawner : s3d::IEffect {
-        s3d::Effect* group;
-        std::vector<double>* childAges;
+        s3d::Effect* group = nullptr;
+        std::vector<double>* childAges = nullptr;
         bool spawned = false;
         Spawner(s3d::Effect* g, std::vector<double>* c) : group(g), childAges(c) {}
         bool update(double) override {
@@ -210,7 +210,7 @@ TEST(Random, EachThreadHasItsOwnGeneratorWithTheSameDefault) {
 
 TEST(Random, IntegersStayInsideAndReachBothEnds) {
     s3d::seedRandom(1);
-    struct Case { int32_t a, b; };
+    struct Case { int32_t a = 0, b = 0; };
     const Case cases[] = {{0, 3}, {-2, 2}, {5, 5}, {0, 400}, {INT32_MIN, INT32_MIN + 1}, {INT32_MAX - 1, INT32_MAX}};
     for (const auto& c : cases) {
         bool low = false, high = false;

@@ -128,7 +128,7 @@ TEST(Archive, DamageIsRejectedWithAReason) {
     const auto good = s3d::detail::packArchive({{"a", bytesOf("1234")}, {"b", bytesOf("56")}});
     ASSERT_TRUE(parses(good));
     // Table of the first entry: path length at 12, path at 16, offset at 17, size at 25.
-    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    struct Case { const char* name = ""; std::vector<uint8_t> bytes; };
     std::vector<Case> cases;
     auto with = [&](const char* name, auto change) {
         auto a = good;
@@ -217,7 +217,7 @@ TEST(TextReader, RecognisesEveryEncodingAndDropsCarriageReturns) {
     const String text = u"„Tür“ – zu…\r\n♪\u3000Ende\r\n\r\nletzte";
     const std::vector<String> expected = {u"„Tür“ – zu…", u"♪\u3000Ende", u"", u"letzte"};
     const std::string utf8 = s3d::toUtf8(text);
-    struct Case { const char* name; std::vector<uint8_t> bytes; };
+    struct Case { const char* name = ""; std::vector<uint8_t> bytes; };
     const Case cases[] = {
         {"UTF-8", bytesOf(utf8)},
         {"UTF-8 with BOM", bytesOf("\xEF\xBB\xBF" + utf8)},
@@ -232,7 +232,7 @@ TEST(TextReader, RecognisesEveryEncodingAndDropsCarriageReturns) {
 }
 
 TEST(TextReader, LineEndsFollowTheFile) {
-    struct Case { const char* text; std::vector<String> lines; };
+    struct Case { const char* text = ""; std::vector<String> lines; };
     const Case cases[] = {
         {"", {}},
         {"\n", {u""}},

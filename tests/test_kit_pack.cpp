@@ -123,7 +123,7 @@ TEST_F(Pack, DamagedArchivesGiveAClearErrorAndNoCrash) {
     const fs::path good = dir_ / "good.s3a";
     writeArchive(good, {{"a.txt", bytesOf("hallo")}, {"b.txt", bytesOf("welt")}});
     const std::string bytes = slurp(good);
-    struct Case { const char* name; std::string bytes; };
+    struct Case { const char* name = ""; std::string bytes; };
     std::string flipped = bytes;
     flipped[20] ^= 0x40;
     const Case cases[] = {
