@@ -43,6 +43,8 @@ int pack(const fs::path& dir, const fs::path& outPath) {
         std::cerr << "tolvane-pack: " << dir.string() << " is not a folder\n";
         return 1;
     }
+    fs::path tmpPath = outPath;
+    tmpPath += ".tmp";
     std::vector<s3d::detail::ArchiveEntry> entries;
     fs::recursive_directory_iterator it(dir, ec), end;
     if (ec) {
@@ -55,6 +57,8 @@ int pack(const fs::path& dir, const fs::path& outPath) {
             return 1;
         }
         if (!it->is_regular_file(ec)) continue;
+        // An archive written into the folder it packs must not pack itself.
+        if (fs::equivalent(it->path(), outPath, ec) || it->path() == tmpPath) continue;
         s3d::detail::ArchiveEntry e;
         e.path = it->path().lexically_relative(dir).generic_string();
         if (!readFile(it->path(), e.bytes)) {
@@ -71,8 +75,7 @@ int pack(const fs::path& dir, const fs::path& outPath) {
     if (fs::is_regular_file(outPath, ec) && readFile(outPath, existing) && existing == archive) return 0;
 
     // Write beside the target, then rename over it: a failed write leaves the old archive.
-    fs::path tmp = outPath;
-    tmp += ".tmp";
+    const fs::path& tmp = tmpPath;
     if (outPath.has_parent_path()) fs::create_directories(outPath.parent_path(), ec);
     if (!writeFile(tmp, archive)) {
         std::cerr << "tolvane-pack: cannot write " << tmp.string() << "\n";
