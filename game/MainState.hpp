@@ -7,6 +7,7 @@
 #include "game/Sounds.hpp"
 #include "kit/s3d.hpp"
 #include "room/IdList.hpp"
+#include "text/Typewriter.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +24,32 @@ struct MainState {
     std::vector<s3d::String> tipTitles;                        // by tip index
     IdList tipFlags;                                           // slots 0..9: the saved tip flags
     VolumeSound titleMusic, roomMusic, badEndMusic, endingMusic, tipsMusic, creditsMusic;
+
+    // Made anew by every pass of the outer loop and released at its end.
+    s3d::Font textFont;                                        // "Gemelli", int(9.5 H / 480)
+    s3d::Font accentFont;                                      // "よもぎフォント", int(8.5 H / 480)
+    s3d::Font labelFont;                                       // "源真ゴシック Normal", 10 H / 480
+    s3d::Rect screenRect;                                      // (0, 0, W, H): every fade overlay
+    TypewriterBox textBox;                                     // the main text box
+    int32_t menuChoice = -1;                                   // -1 none, 0 Start, 1 Hinweise, 2 Beenden
 };
+
+// The next-page marker for a window scale: a small triangle pointing down.
+s3d::Polygon nextMarker(int32_t windowScale);
+
+// Fills the whole window with the background colour at alpha a.
+void fillScreen(const MainState& m, int32_t alpha);
+
+// The title screen's two particle timers: rising dots and steam lines are
+// added when a timer passes its threshold, which then falls by a random step.
+struct TitleParticleTimers {
+    int32_t riseParticleTimer = 60;   // frames, threshold 163
+    int32_t steamLineTimer = 60;      // frames, threshold 95
+    int32_t step(s3d::Effect& group, s3d::Point base);  // one frame; bit 1 rising dots added, bit 2 steam
+};
+
+// The title menu; false when "Beenden" was chosen (Main then ends at once).
+bool runTitleMenu(MainState& m);
 
 // The ten tip titles, by tip index.
 std::vector<s3d::String> makeTipTitles();

@@ -229,14 +229,16 @@ bool FileArchive::contains(const String& path) const {
 }
 
 ArchivedFileReader FileArchive::load(const String& path) const {
-    if (!open_ || !bytes_) return {};
+    // A missing file gives a reader that is not open but keeps its path, so
+    // that what is made from it can still be named (in the sound log, say).
+    if (!open_ || !bytes_) return ArchivedFileReader(path, nullptr);
     for (const auto& e : entries_) {
         if (e.path != path) continue;
         const auto first = bytes_->begin() + std::ptrdiff_t(e.offset);
         auto copy = std::make_shared<const std::vector<uint8_t>>(first, first + std::ptrdiff_t(e.size));
         return ArchivedFileReader(e.path, std::move(copy));
     }
-    return {};
+    return ArchivedFileReader(path, nullptr);
 }
 
 std::vector<String> FileArchive::paths() const {

@@ -35,6 +35,41 @@ s3d::FileArchive openArchive(const std::vector<std::pair<std::string, std::strin
     return s3d::FileArchive(s3d::fromUtf8(writeArchive(entries, tag)));
 }
 
+std::string pngBytes(int w, int h, s3d::Color c) {
+    const std::string file = scratchDir("png") + "/p.png";
+    s3d::Image(w, h, c).savePng(file);
+    return readFile(file);
+}
+
+std::string wavBytes(double seconds) {
+    const uint32_t frames = uint32_t(seconds * 44100);
+    const uint32_t dataSize = frames * 4;
+    std::string w;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += char((v >> (8 * i)) & 0xff); };
+    auto u16 = [&](uint16_t v) { w += char(v & 0xff); w += char(v >> 8); };
+    w += "RIFF"; u32(36 + dataSize); w += "WAVE";
+    w += "fmt "; u32(16); u16(1); u16(2); u32(44100); u32(44100 * 4); u16(4); u16(16);
+    w += "data"; u32(dataSize);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int16_t v = int16_t(((i / 50) % 2) ? 2000 : -2000);
+        u16(uint16_t(v)); u16(uint16_t(v));
+    }
+    return w;
+}
+
+std::vector<std::string> soundPaths() {
+    return {
+        "GerAssets/sound/original/original/tsuki.mp3", "GerAssets/sound/original/original/oyasumi.mp3",
+        "GerAssets/sound/original/original/tolvane.mp3", "GerAssets/sound/original/original/kaze.wav",
+        "GerAssets/sound/original/original/estate.mp3", "GerAssets/sound/original/original/r.mp3",
+        "GerAssets/sound/se_old_pack00/paper01.wav", "GerAssets/sound/freeSound/game01/game01/button01b.mp3",
+        "GerAssets/sound/se_old_pack00/puu40.wav", "GerAssets/sound/se_old_pack00/drag01.wav",
+        "GerAssets/sound/se_old_pack00/crash14.wav", "GerAssets/sound/original/SE/gatyan2.wav",
+        "GerAssets/sound/original/SE/osiire.wav", "GerAssets/sound/pocketsound/soundlogo38.mp3",
+        "GerAssets/sound/freeSound/game01/game01/button03b.mp3", "GerAssets/sound/pocketsound/cancel7.mp3",
+    };
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

@@ -19,6 +19,15 @@ std::string writeArchive(const std::vector<std::pair<std::string, std::string>>&
 // Opens such an archive as a FileArchive.
 s3d::FileArchive openArchive(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& tag);
 
+// The bytes of a PNG of one colour.
+std::string pngBytes(int w, int h, s3d::Color c);
+
+// The bytes of a 16-bit stereo 44.1 kHz WAV of a quiet tone, `seconds` long.
+std::string wavBytes(double seconds);
+
+// The game's archive paths of the six music tracks and ten sound effects.
+std::vector<std::string> soundPaths();
+
 // Reads a whole file from disk ("" when missing).
 std::string readFile(const std::string& path);
 
