@@ -266,11 +266,20 @@ std::shared_ptr<const std::vector<uint8_t>> readFile(const std::string& path) {
 
 }  // namespace
 
-Result run(const Options& options, const std::function<void()>& entry, const FrameHook& hook) {
+Result run(const Options& given, const std::function<void()>& entry, const FrameHook& hook) {
     Result result;
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path oldDir = fs::current_path(ec);
+    // Files named in the options are relative to where the run was started,
+    // not to the --dir folder.
+    Options options = given;
+    auto anchor = [&](std::string& path) {
+        if (!path.empty()) path = fs::absolute(path, ec).string();
+    };
+    if (options.archiveFile) anchor(*options.archiveFile);
+    for (auto& shot : options.shots) anchor(shot.second);
+    anchor(options.soundLogFile);
     if (!options.dir.empty()) {
         fs::create_directories(options.dir, ec);
         fs::current_path(options.dir, ec);

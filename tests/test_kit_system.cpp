@@ -374,6 +374,12 @@ TEST(KitDriver, RunsTheGameAndWritesAShot) {
     EXPECT_GE(frames, 300);
     EXPECT_LE(frames, 310);
     EXPECT_EQ(pngSize(d / "a.png"), (std::pair<uint32_t, uint32_t>{720, 576}));
+
+    // Option files stay relative to where the driver started, not to --dir.
+    const Ran inDir = runDriver(d, "--frames 3 --dir sub --shot 2:b.png");
+    EXPECT_EQ(inDir.status, 0) << inDir.out;
+    EXPECT_TRUE(fs::is_directory(d / "sub"));
+    EXPECT_EQ(pngSize(d / "b.png").first, 720u);
     fs::remove_all(d);
 }
 

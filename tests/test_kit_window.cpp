@@ -23,7 +23,7 @@ bool onPath(const char* tool) {
 // prints its geometry once the game has sized it, presses Escape and waits
 // up to 20 s for the program to end. Prints "exit N", or "hung".
 const char* const kSession = R"(
-"$0" & pid=$!
+"$1" & pid=$!
 win=$(timeout 60 xdotool search --sync --name '^Tolvane$' | head -n 1)
 if [ -z "$win" ]; then echo "no window"; kill $pid; exit 0; fi
 for i in $(seq 1 100); do
