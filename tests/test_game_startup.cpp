@@ -1,0 +1,256 @@
+// Start-up as the player meets it, run headless: the splash frame by frame,
+// its click and close cases, the missing archive, the music and sound
+// effects made at start-up, the blocking fade-in, and the save file.
+#include "game/MainState.hpp"
+#include "game/SaveFile.hpp"
+#include "game/Sounds.hpp"
+#include "kit/headless.hpp"
+#include "tests/support/Fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <fstream>
+#include <map>
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The smallest archive Main can start from: a white splash emblem and the sounds.
+Entries startupEntries(bool withSounds) {
+    Entries e{{"GerAssets/circleLogo.png", fixtures::pngBytes(40, 40, s3d::Color(255, 255, 255, 255))}};
+    if (withSounds)
+        for (const std::string& p : fixtures::soundPaths()) e.push_back({p, fixtures::wavBytes(0.5)});
+    return e;
+}
+
+s3d::headless::Options optionsFor(const Entries& entries, const std::string& tag) {
+    s3d::headless::Options o;
+    o.archiveFile = fixtures::writeArchive(entries, tag);
+    o.dir = fixtures::scratchDir(tag + "-dir");
+    o.printMessages = false;
+    return o;
+}
+
+// The alpha at which white was blended over the background colour's red (10).
+int alphaOfWhite(const s3d::Color& px) {
+    return int(std::lround((px.r - 10) * 255.0 / (255 - 10)));
+}
+
+TEST(Splash, WithoutInputDraws189FramesWithItsAlphas) {
+    auto o = optionsFor(startupEntries(false), "splash");
+    o.closeAtFrame = 193;
+    std::map<uint64_t, int> alpha;
+    auto r = s3d::headless::run(o, Main, [&](s3d::headless::FrameView& v) {
+        alpha[v.step] = alphaOfWhite(v.frame.at(360, 288));
+        if (v.step == 1) EXPECT_EQ(v.frame.width(), 720);
+    });
+    EXPECT_EQ(alpha[1], 0);    // the splash's first frame step presents nothing
+    EXPECT_EQ(alpha[191], 0);  // nor does the step after the splash
+    for (int k = 0; k < 189; ++k) {
+        const int counter = 79 - k;
+        const int expected = std::abs(counter) <= 30 ? 255 : 345 - 3 * std::abs(counter);
+        ASSERT_NEAR(alpha[uint64_t(2 + k)], expected, 1) << "counter " << counter;
+    }
+    EXPECT_EQ(alpha[2], 108);
+    EXPECT_EQ(alpha[190], 18);
+    // The emblem is drawn at half size: 20 x 20 around the centre.
+    (void)r;
+}
+
+TEST(Splash, ClickInFirstFrameEndsItAtOnce) {
+    auto o = optionsFor(startupEntries(true), "click");
+    o.closeAtFrame = 20;
+    o.script.push_back({1, s3d::headless::InputEvent::Type::Click, 360, 288});
+    bool drawn = false;
+    auto r = s3d::headless::run(o, Main, [&](s3d::headless::FrameView& v) {
+        if (v.frame.at(360, 288).r != 10) drawn = true;
+    });
+    EXPECT_FALSE(drawn);
+    // Step 2 is start-up's last; the title music's fade-in starts after it.
+    bool played = false;
+    for (const std::string& line : r.soundLog)
+        if (line.find("tsuki.mp3 play") != std::string::npos) {
+            EXPECT_EQ(line.substr(0, line.find(' ')), "2");
+            played = true;
+        }
+    EXPECT_TRUE(played);
+}
+
+TEST(Splash, ClosingDuringItEndsWithoutTitle) {
+    auto o = optionsFor(startupEntries(true), "close");
+    o.closeAtFrame = 50;
+    s3d::Sampler after = s3d::Sampler::Point;
+    auto r = s3d::headless::run(o, [&] {
+        Main();
+        after = s3d::getSampler();
+    });
+    EXPECT_EQ(after, s3d::Sampler::Linear);
+    EXPECT_EQ(r.frames, 51u);  // the failed splash step and start-up's last step
+    for (const std::string& line : r.soundLog) EXPECT_EQ(line.find(" play"), std::string::npos) << line;
+}
+
+TEST(Startup, MissingArchiveShowsOnlyItsMessage) {
+    s3d::headless::Options o;
+    o.noArchive = true;
+    o.printMessages = false;
+    o.dir = fixtures::scratchDir("noarchive");
+    auto r = s3d::headless::run(o, Main);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], u"Assets.s3a konnte nicht geladen werden.");
+    EXPECT_EQ(r.frames, 0u);
+    for (const std::string& line : r.soundLog) EXPECT_EQ(line.find("GerAssets"), std::string::npos) << line;
+}
+
+TEST(Startup, MusicAndSoundEffectsAreMadeInOrder) {
+    auto o = optionsFor(startupEntries(true), "sounds");
+    o.closeAtFrame = 3;
+    auto r = s3d::headless::run(o, Main);
+    // Every sound is loaded before the first frame step, in the order of the tables.
+    std::vector<std::string> loads, loops, volumes;
+    for (const std::string& line : r.soundLog) {
+        std::istringstream in(line);
+        std::string step, name, op, value;
+        in >> step >> name >> op;
+        std::getline(in, value);
+        if (op == "load") { loads.push_back(name); EXPECT_EQ(step, "0"); }
+        if (op == "loop") loops.push_back(name + value);
+        if (op == "volume" && step == "0") volumes.push_back(name + value);
+    }
+    const auto paths = fixtures::soundPaths();
+    ASSERT_EQ(loads.size(), paths.size());
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(loads[i], paths[i]);
+    // The first five tracks loop to 0.01 s before their end; the credits track does not.
+    ASSERT_EQ(loops.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(loops[i], paths[i] + " 0 0.49");
+    const std::vector<std::string> expectedVolumes = {
+        paths[0] + " 0.4", paths[1] + " 0.45", paths[2] + " 0.2", paths[3] + " 0.35", paths[4] + " 0.45",
+        paths[5] + " 0.45", "seDiary 1", "seChoseMenu 0.3", "seTrashcan 0.4", "seShelf 1", "seRadio 0.2",
+        "seRadio1 0.1", "seCloset 0.3", "seGetTips 0.5", "seChose 0.2", "seNeighbor 0.7",
+    };
+    EXPECT_EQ(volumes, expectedVolumes);
+}
+
+TEST(Music, FadeInPlaySetsElevenVolumesAndStopsOnClose) {
+    for (uint64_t closeAt : {uint64_t(0), uint64_t(4)}) {
+        s3d::headless::Options o = optionsFor({{"m.wav", fixtures::wavBytes(1.0)}}, "fade");
+        o.closeAtFrame = closeAt;
+        std::vector<double> seen;
+        uint64_t stepsMade = 0;
+        s3d::headless::run(o, [&] {
+            s3d::FileArchive a(s3d::fromUtf8(*o.archiveFile));
+            VolumeSound v(a, u"m.wav", 0.5);
+            VolumeSound quiet(a, u"m.wav", -1.0);
+            EXPECT_EQ(quiet.volume, 0.0);
+            v.fadeInPlay(10);
+            stepsMade = s3d::frameCount();
+            EXPECT_TRUE(v.sound.isPlaying());
+        }, [&](s3d::headless::FrameView& view) {
+            for (const auto& s : view.sounds)
+                if (s.name == u"m.wav" && s.playing) seen.push_back(s.volume);
+        });
+        if (closeAt == 0) {
+            ASSERT_EQ(seen.size(), 11u);
+            EXPECT_EQ(stepsMade, 11u);
+            for (int k = 0; k <= 10; ++k) EXPECT_NEAR(seen[size_t(k)], k * 0.5 / 10, 1e-12) << k;
+        } else {
+            EXPECT_EQ(stepsMade, 4u);  // returns at the failed step; the rest is skipped
+            ASSERT_EQ(seen.size(), 4u);
+            EXPECT_NEAR(seen.back(), 0.15, 1e-12);
+        }
+    }
+}
+
+TEST(Music, OverlappingVoicesAndOnePlayCredits) {
+    s3d::headless::Options o = optionsFor(startupEntries(true), "voices");
+    s3d::headless::run(o, [&] {
+        registerSoundEffects(s3d::fromUtf8(*o.archiveFile));
+        playSoundEffectVoice(u"seShelf");
+        s3d::sleepMs(100);
+        playSoundEffectVoice(u"seShelf");
+        for (const auto& s : s3d::detail::soundStates())
+            if (s.name == u"seShelf") EXPECT_EQ(s.voices, 2);
+        s3d::FileArchive a(s3d::fromUtf8(*o.archiveFile));
+        VolumeSound credits(a, s3d::fromUtf8(fixtures::soundPaths()[5]), 0.45);
+        VolumeSound title(a, s3d::fromUtf8(fixtures::soundPaths()[0]), 0.4);
+        title.loopWhole();
+        credits.sound.play(0.0);
+        title.sound.play(0.0);
+        s3d::sleepMs(2000);  // four times their length
+        EXPECT_FALSE(credits.sound.isPlaying());
+        EXPECT_TRUE(title.sound.isPlaying());
+    });
+}
+
+// ------------------------------------------------------------ save file
+
+std::string flagsBytes(std::initializer_list<int32_t> v) {
+    std::string s;
+    for (int32_t x : v)
+        for (int i = 0; i < 4; ++i) s += char((uint32_t(x) >> (8 * i)) & 0xff);
+    return s;
+}
+
+void writeRaw(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(SaveFile, ReadCases) {
+    struct Case { const char* name; bool exists; std::string bytes; std::vector<int32_t> flags; };
+    const std::string longer = flagsBytes({1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 7, 7});
+    const Case cases[] = {
+        {"missing", false, "", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"six bytes", true, std::string("\x01\x00\x00\x00\x01\x00", 6), {1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"longer", true, longer, {1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
+        {"a two", true, flagsBytes({0, 0, 0, 2, 0, 0, 0, 0, 0, 0}), {0, 0, 0, 2, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = fixtures::scratchDir("save");
+        if (c.exists) writeRaw(dir + "/Save/savedata.bin", c.bytes);
+        s3d::headless::Options o;
+        o.dir = dir;
+        s3d::headless::run(o, [&] {
+            IdList flags;
+            readTipFlags(flags);
+            EXPECT_EQ(std::vector<int32_t>(flags.slots.begin(), flags.slots.begin() + 10), c.flags) << c.name;
+            EXPECT_EQ(flags.count, 0);
+            EXPECT_EQ(flags.countOf(0), 40 - (10 - int32_t(std::count(c.flags.begin(), c.flags.end(), 0))));
+            EXPECT_TRUE(writeTipFlags(flags));
+        });
+        EXPECT_EQ(fixtures::readFile(dir + "/Save/savedata.bin"),
+                  flagsBytes({c.flags[0], c.flags[1], c.flags[2], c.flags[3], c.flags[4], c.flags[5], c.flags[6],
+                              c.flags[7], c.flags[8], c.flags[9]}))
+            << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/Save/savedata.bin.tmp"));
+    }
+}
+
+TEST(SaveFile, FailedWritesKeepWhatWasSaved) {
+    // "Save" is a file: nothing can be written; no message, the flags stay in memory.
+    const std::string blocked = fixtures::scratchDir("blocked");
+    writeRaw(blocked + "/Save", "not a folder");
+    // A write that cannot finish (its temporary file cannot be made) leaves the old file whole.
+    const std::string kept = fixtures::scratchDir("kept");
+    const std::string old = flagsBytes({1, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    writeRaw(kept + "/Save/savedata.bin", old);
+    std::filesystem::create_directories(kept + "/Save/savedata.bin.tmp/inside");
+    for (const std::string& dir : {blocked, kept}) {
+        s3d::headless::Options o;
+        o.dir = dir;
+        auto r = s3d::headless::run(o, [&] {
+            IdList flags;
+            flags.slots[5] = 1;
+            EXPECT_FALSE(writeTipFlags(flags));
+            EXPECT_EQ(flags.slots[5], 1);
+        });
+        EXPECT_TRUE(r.messages.empty());
+    }
+    EXPECT_EQ(fixtures::readFile(kept + "/Save/savedata.bin"), old);
+}
+
+}  // namespace
