@@ -159,7 +159,7 @@ public:
 
     void messageBox(const String& title, const String& text) override {
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, toUtf8(title).c_str(), toUtf8(text).c_str(), window_) != 0)
-            std::fprintf(stderr, "%s: %s\n", toUtf8(title).c_str(), toUtf8(text).c_str());
+            std::fprintf(stderr, "%s: %s (no dialog: %s)\n", toUtf8(title).c_str(), toUtf8(text).c_str(), SDL_GetError());
         started_ = false;  // the time spent in the dialog is no frame
     }
 
