@@ -1,0 +1,510 @@
+"""The furniture atlas, "furniture a1.png": ten rows of 73-pixel cells, 66 or 33
+pixels wide. Every object is drawn in its own cell with the game's floor
+projection centred on the object's grid position (the middle of the even-sized
+cell), so it stands on its floor cell when the game draws it. Scenes in which
+the child is part of the furniture (radio, desk, shelf, bed) place the child
+where its walker stands during that scene.
+"""
+from pix import Layer, Iso, PAL, rgba
+from geom import Grid, FURNITURE, offset_sheet_px
+import character as ch
+
+ROW_H = 73
+ATLAS_W, ATLAS_H = 7 * 66, 10 * ROW_H
+
+
+def floor_offset(oid, s=3):
+    """Where the record's own floor point lies in its cell (sub-pixel), as the
+    game draws it at scale s: the cell centre plus the snapping and z."""
+    name, gx, gy, z, *_ = FURNITURE[oid]
+    g = Grid(s)
+    px, py = g.project(gx, gy)
+    sx, sy = g.sprite_centre(gx, gy, z(s))
+    return (px - sx) / s, (py - sy) / s
+
+
+def cell(oid, w=66):
+    lay = Layer(w, ROW_H)
+    dx, dy = floor_offset(oid)
+    return lay, Iso(w // 2 + dx, 36 + dy)
+
+
+def child_at(oid, cell_xy, z_child=1.0):
+    """Sheet position in the object's cell of the child standing on grid cell
+    cell_xy (its walker's sprite centre), as the game draws both."""
+    name, gx, gy, z, *_ = FURNITURE[oid]
+    w = FURNITURE[oid][6]
+    ox, oy = offset_sheet_px((gx, gy), cell_xy, 3, z(3), z_child)
+    return (w // 2 + ox, 36 + oy)
+
+
+def shade(lay, cols):
+    pass
+
+
+# -- radio --------------------------------------------------------------------
+
+def radio_body(lay, iso, bx=0.0, by=0.0, bh=0.0, dial=True):
+    """A small portable radio standing on the floor (or held at height bh)."""
+    x0, x1, y0, y1 = bx - 0.42, bx + 0.42, by - 0.2, by + 0.2
+    iso.box(lay, x0, x1, y0, y1, bh, bh + 8, "metal1", "metal0", "metal0")
+    iso.box(lay, x0, x1, y0, y1, bh + 8, bh + 9, "metal2", "metal1", "metal1")
+    p = iso.p
+    # speaker grille on the front, dial on the right
+    for i in range(3):
+        for j in range(2):
+            x, y = p(x0 + 0.1 + i * 0.12, y1, bh + 2.5 + j * 2.5)
+            lay.px(x, y, "ink2")
+    x, y = p(x1 - 0.25, y1, bh + 4)
+    lay.px(x, y, "amber" if dial else "metal0")
+    lay.px(x + 1, y, "amber0" if dial else "metal0")
+    lay.px(x + 2, y + 1, "amber0" if dial else "ink2")
+    # handle and antenna
+    lay.line(p(x0 + 0.15, by, bh + 9), p(x0 + 0.15, by, bh + 11), "metal0")
+    lay.line(p(x1 - 0.15, by, bh + 9), p(x1 - 0.15, by, bh + 11), "metal0")
+    lay.line(p(x0 + 0.15, by, bh + 11), p(x1 - 0.15, by, bh + 11), "metal0")
+    lay.line(p(x1 - 0.05, by - 0.1, bh + 9), p(x1 + 0.25, by - 0.3, bh + 22), "metal2")
+
+
+def radio_broken(lay, iso, bx=0.25, by=0.9):
+    """The radio lying on its back where it fell, case split, antenna bent."""
+    p = iso.p
+    x0, x1, y0, y1 = bx - 0.42, bx + 0.42, by - 0.3, by + 0.3
+    iso.box(lay, x0, x1, y0, y1, 0, 3, "metal1", "metal0", "metal0")
+    lay.line(p(x0 + 0.3, y0, 3), p(x0 + 0.45, y1, 3), "ink")          # crack
+    lay.line(p(x0 + 0.45, y1, 3), p(x0 + 0.5, y1, 0), "ink")
+    for i in range(3):
+        x, y = p(x0 + 0.15 + i * 0.12, by, 3)
+        lay.px(x, y, "ink2")
+    # bent antenna and scattered bits
+    a = p(x1, by, 2)
+    b = p(x1 + 0.35, by - 0.1, 6)
+    c = p(x1 + 0.7, by + 0.25, 5)
+    lay.line(a, b, "metal2")
+    lay.line(b, c, "metal2")
+    for gx, gy in ((bx - 0.7, by + 0.4), (bx + 0.1, by + 0.65), (bx - 0.5, by - 0.4)):
+        x, y = p(gx, gy, 0)
+        lay.px(x, y, "metal1")
+    x, y = p(bx + 0.55, by + 0.55, 0)
+    lay.px(x, y, "amber0")
+
+
+def radio_frames():
+    frames = []
+    lay, iso = cell(1)
+    radio_body(lay, iso)
+    lay.outline("ink")
+    frames.append(lay)
+    lay, iso = cell(1)
+    radio_broken(lay, iso)
+    lay.outline("ink")
+    frames.append(lay)
+    return frames
+
+
+def radio_scene_frames():
+    """Row 7: the child at the radio, which ends broken on the floor."""
+    at = child_at(1, (8, 2))
+    out = []
+    for k in range(5):
+        lay, iso = cell(1)
+        if k == 0:
+            radio_body(lay, iso)
+            lay.outline("ink")
+            ch.put_figure(lay, ch.figure("crouch", back=True), at)
+        elif k == 1:
+            ch.put_figure(lay, ch.figure("reach", back=True), at)
+            # the radio held to the chest, in front of the child
+            r = Layer(66, ROW_H)
+            radio_body(r, iso, 0.55, 1.2, 8)
+            r.outline("ink")
+            lay.paste(r, 0, 0)
+        elif k == 2:
+            r = Layer(66, ROW_H)
+            radio_body(r, iso, 0.6, 1.35, 20, dial=False)
+            r.outline("ink")
+            ch.put_figure(lay, ch.figure("raise", back=True), at)
+            lay.paste(r, 0, 0)
+        elif k == 3:
+            r = Layer(66, ROW_H)
+            radio_body(r, iso, 0.35, 1.05, 3, dial=False)
+            r.outline("ink")
+            lay.paste(r, 0, 0)
+            ch.put_figure(lay, ch.figure("raise", back=True), at)
+        else:
+            r = Layer(66, ROW_H)
+            radio_broken(r, iso)
+            r.outline("ink")
+            lay.paste(r, 0, 0)
+            ch.put_figure(lay, ch.figure("stand", back=True), at)
+        out.append(lay)
+    return out
+
+
+# -- desk and diary -------------------------------------------------------------
+
+def desk_base(lay, iso):
+    x0, x1, y0, y1 = -0.65, 0.65, -0.38, 0.38
+    top = 11
+    # legs
+    for gx, gy in ((x0 + 0.05, y1 - 0.05), (x1 - 0.05, y1 - 0.05), (x1 - 0.05, y0 + 0.05)):
+        iso.box(lay, gx - 0.05, gx + 0.05, gy - 0.05, gy + 0.05, 0, top - 2, "wood1", "wood0", "wood0")
+    iso.box(lay, x0 + 0.05, x1 - 0.05, y0 + 0.05, y1 - 0.05, top - 4, top - 2, "wood1", "wood0", "wood1")
+    iso.box(lay, x0, x1, y0, y1, top - 2, top, "wood2", "wood1", "wood1")
+    return top
+
+
+def diary(lay, iso, top, written, closed=False):
+    p = iso.p
+    if closed:
+        iso.box(lay, -0.3, 0.1, -0.2, 0.15, top, top + 1, "red1", "red0", "red0")
+        lay.line(p(0.15, -0.1, top), p(0.45, 0.1, top), "paper1")    # the pencil
+        return
+    lay.poly([p(-0.42, -0.22, top), p(0.3, -0.22, top), p(0.3, 0.2, top), p(-0.42, 0.2, top)], "red0")
+    lay.poly([p(-0.38, -0.18, top), p(-0.05, -0.18, top), p(-0.05, 0.16, top), p(-0.38, 0.16, top)], "paper2")
+    lay.poly([p(-0.03, -0.18, top), p(0.26, -0.18, top), p(0.26, 0.16, top), p(-0.03, 0.16, top)], "paper1")
+    # lines of writing filling the pages
+    lines = [(-0.35, -0.08), (-0.35, -0.0), (-0.35, 0.08), (0.0, -0.1), (0.0, -0.02), (0.0, 0.06)]
+    for i in range(min(written, len(lines))):
+        gx, gy = lines[i]
+        lay.line(p(gx, gy, top), p(gx + 0.22, gy, top), "ink2")
+    # pencil
+    lay.line(p(0.3, -0.05, top + 1), p(0.5, 0.12, top + 1), "amber0")
+
+
+def desk_frames():
+    """Row 1: columns 0 to 3 the diary filling with writing, 5 and 6 the last
+    evening with the child at the desk; row 0 column 6 the desk left after it."""
+    out = []
+    at = child_at(2, (5, 5))
+    for k in range(7):
+        lay, iso = cell(2)
+        top = desk_base(lay, iso)
+        if k <= 4:
+            diary(lay, iso, top, [0, 2, 4, 6, 6][k])
+            lay.outline("ink")
+        elif k == 5:
+            diary(lay, iso, top, 6)
+            lay.outline("ink")
+            ch.put_figure(lay, ch.figure("reach", back=True), at)
+        else:
+            diary(lay, iso, top, 6)
+            lay.outline("ink")
+            ch.put_figure(lay, ch.figure("stand", back=True), at)
+            # the page torn out, held up
+            x, y = at
+            lay.rect(x + 3, y - 20, 4, 5, "paper2")
+            lay.px(x + 3, y - 16, "paper0")
+        out.append(lay)
+    left, iso = cell(2)
+    top = desk_base(left, iso)
+    diary(left, iso, top, 6, closed=True)
+    left.outline("ink")
+    return out, left
+
+
+# -- shelf ------------------------------------------------------------------
+
+SHELF_FOOT = (-0.72, 0.72, -1.08, -0.48)
+
+
+def shelf_body(lay, iso):
+    x0, x1, y0, y1 = SHELF_FOOT
+    h = 32
+    iso.box(lay, x0, x1, y0, y1, 0, h, "wood2", "wood1", "wood0")
+    p = iso.p
+    # shelves on the front with books
+    cols = ["cloth1", "red0", "green0", "paper0", "cloth0", "wood3", "red1", "green1"]
+    for s, (h0, h1) in enumerate(((2, 9), (11, 18), (20, 27))):
+        iso.quad_y(lay, y1, x0 + 0.07, x1 - 0.07, h0, h1, "ink2")
+        gx = x0 + 0.1
+        i = s * 3
+        while gx < x1 - 0.14:
+            wdt = 0.09 + 0.03 * ((i * 5) % 3)
+            top = h1 - ((i * 7) % 3)
+            if (i * 11) % 7 != 3:
+                iso.quad_y(lay, y1, gx, gx + wdt, h0, top, cols[i % len(cols)])
+            gx += wdt + 0.02
+            i += 1
+    lay.line(p(x0, y1, h), p(x1, y1, h), "wood3")
+
+
+def shelf_frames():
+    out = []
+    at = child_at(3, (5.0, 1.0), 1.0)
+    # the child pushes at the shelf's far end (towards +gx), seen from behind
+    for k in range(4):
+        lay, iso = cell(3)
+        shelf_body(lay, iso)
+        lay.outline("ink")
+        if k > 0:
+            end = iso.p(SHELF_FOOT[1] + 0.28, -0.72)
+            pose = ["stand", "reach", "walk_a", "walk_b"][k]
+            ch.put_figure(lay, ch.figure(pose, back=True), (end[0] + 1, end[1] + 1), flip=True)
+        out.append(lay)
+    return out
+
+
+# -- mirror -----------------------------------------------------------------
+
+def mirror_frames():
+    out = []
+    for k in range(5):
+        lay, iso = cell(9, 32)
+        p = iso.p
+        gy = -0.73
+        x0, x1 = -0.38, 0.38
+        iso.box(lay, x0, x1, gy - 0.08, gy, 0, 30, "wood1", "wood1", "wood0")
+        iso.quad_y(lay, gy, x0 + 0.08, x1 - 0.08, 3, 27, "moon0")
+        iso.quad_y(lay, gy, x0 + 0.08, x1 - 0.08, 3, 8, "cloth1")
+        lay.line(p(x0 + 0.15, gy, 12), p(x0 + 0.4, gy, 24), "moon1")
+        if k == 4:
+            # a pale face looking out of the glass
+            cx, cy = p(0.02, gy, 17)
+            lay.ellipse(cx, cy, 3, 4, (150, 160, 178))
+            lay.px(cx - 1, cy - 1, "ink2")
+            lay.px(cx + 1, cy - 1, "ink2")
+        if k < 4:
+            # the cloth over it, slipping further down each frame
+            top = [31, 24, 16, 9][k]
+            iso.quad_y(lay, gy + 0.02, x0 - 0.04, x1 + 0.04, 0, top, "paper0")
+            for i in range(4):
+                g = x0 + 0.08 + i * 0.2
+                lay.line(p(g, gy + 0.02, 1), p(g + 0.05, gy + 0.02, top - 2), "paper1")
+        else:
+            iso.quad_y(lay, gy + 0.02, x0 - 0.06, x1 + 0.06, 0, 3, "paper0")
+        lay.outline("ink")
+        out.append(lay)
+    return out
+
+
+# -- trash can ---------------------------------------------------------------
+
+def trash_frames():
+    out = []
+    for k in range(4):
+        lay, iso = cell(4, 32)
+        p = iso.p
+        if k <= 1:
+            tilt = 0 if k == 0 else 2
+            iso.box(lay, -0.3, 0.3, -0.3, 0.3, 0, 10, "metal1", "metal0", "metal0")
+            iso.box(lay, -0.34 + tilt * 0.05, 0.34 + tilt * 0.05, -0.34, 0.34, 10, 11 + tilt // 2, "metal2", "metal1", "metal1")
+            x, y = p(0, 0, 12 + tilt // 2)
+            lay.px(x, y, "metal2")
+            for i in range(3):
+                lay.line(p(-0.2 + i * 0.2, 0.3, 2), p(-0.2 + i * 0.2, 0.3, 8), "metal0")
+        else:
+            # lying on its side with the rubbish spilled behind it
+            for gx, gy, c in ((-1.0, 0.1, "paper1"), (-0.8, -0.2, "paper0"), (-0.55, 0.25, "cloth1"),
+                              (-1.25, -0.1, "paper2"), (-0.4, -0.15, "paper1")):
+                iso.box(lay, gx - 0.12, gx + 0.12, gy - 0.1, gy + 0.1, 0, 2, c, "paper0", "paper0")
+            if k == 3:
+                for gx, gy in ((-0.15, 0.45), (-1.4, 0.3), (-0.9, 0.45)):
+                    x, y = p(gx, gy)
+                    lay.px(x, y, "paper2")
+                    lay.px(x + 1, y, "paper1")
+            iso.box(lay, -0.45, 0.45, -0.28, 0.28, 0, 7, "metal1", "metal0", "metal0")
+            iso.quad_x(lay, 0.45, -0.26, 0.26, 1, 6, "ink2")
+        lay.outline("ink")
+        out.append(lay)
+    return out
+
+
+# -- bed --------------------------------------------------------------------
+
+BED = (-0.52, 0.72, -0.78, 1.45)
+
+
+def bed_base(lay, iso, made=True):
+    x0, x1, y0, y1 = BED
+    p = iso.p
+    iso.box(lay, x0, x1, y0, y1, 0, 5, "wood1", "wood0", "wood0")
+    iso.box(lay, x0 + 0.03, x1 - 0.03, y0 + 0.03, y1 - 0.03, 5, 8, "paper1", "paper0", "paper0")
+    # headboard against the back
+    iso.box(lay, x0, x1, y0 - 0.1, y0, 0, 15, "wood2", "wood1", "wood0")
+    # pillow
+    iso.box(lay, x0 + 0.12, x1 - 0.12, y0 + 0.05, y0 + 0.45, 8, 10, "paper2", "paper1", "paper1")
+    # blanket
+    b0 = y0 + 0.5 if made else y0 + 0.55
+    iso.box(lay, x0 - 0.02, x1 + 0.02, b0, y1 + 0.02, 5, 9, "cloth1", "cloth0", "cloth0")
+    for i in range(1, 4):
+        g = b0 + i * (y1 - b0) / 4
+        lay.line(p(x0, g, 9), p(x1, g, 9), "cloth2")
+
+
+def doll(lay, iso, gx, gy, h):
+    x, y = iso.p(gx, gy, h)
+    d = Layer(8, 10)
+    d.rect(2, 0, 4, 4, "doll1")       # head
+    d.px(2, 1, "ink2"); d.px(4, 1, "ink2")
+    d.rect(1, 0, 1, 3, "hair2"); d.rect(6, 0, 1, 3, "hair2")
+    d.rect(2, 4, 4, 4, "red0")        # dress
+    d.px(1, 5, "doll1"); d.px(6, 5, "doll1")
+    d.rect(2, 8, 1, 2, "doll0"); d.rect(5, 8, 1, 2, "doll0")
+    d.px(5, 2, "doll0")               # a smudge on its face
+    d.outline("ink")
+    lay.paste(d, x - 4, y - 10)
+
+
+def sleeper(lay, iso, k):
+    """Row 9 heads and figures: 0 asleep, 1 stirring, 2 sitting up, 3 on the bed's
+    edge, 4 standing by it."""
+    p = iso.p
+    x0, x1, y0, y1 = BED
+    if k in (0, 1):
+        # a bump under the blanket and the head on the pillow
+        iso.box(lay, x0 + 0.25, x1 - 0.25, y0 + 0.7, y1 - 0.35, 9, 11, "cloth1", "cloth0", "cloth0")
+        hx, hy = p(0.12 + (0.08 if k == 1 else 0), y0 + 0.3, 10)
+        h = Layer(10, 8)
+        h.ellipse(5, 4, 4, 3.5, "hair1")
+        h.rect(4, 4, 4, 3, "skin1")
+        h.px(5, 5, "ink2")
+        h.px(7, 5, "ink2")
+        h.outline("ink")
+        lay.paste(h, hx - 5, hy - 6)
+        if k == 1:
+            a, b = p(x1 - 0.1, y0 + 0.7, 9), p(x1 + 0.05, y0 + 1.1, 9)
+            lay.line(a, b, "jump1")
+            lay.px(b[0], b[1], "skin1")
+        doll(lay, iso, x0 + 0.3, y0 + 0.55, 9)
+    elif k == 2:
+        ch.put_figure(lay, ch.figure("stand", back=False, shadow=False), p(0.1, y0 + 0.55, 14))
+        # the blanket over the legs hides the lower body again
+        iso.box(lay, x0 - 0.02, x1 + 0.02, y0 + 0.6, y1 + 0.02, 5, 10, "cloth1", "cloth0", "cloth0")
+        doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
+    elif k == 3:
+        doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
+        ch.put_figure(lay, ch.figure("sit", back=False), p(x1 + 0.35, 0.55, 0))
+    else:
+        doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
+        ch.put_figure(lay, ch.figure("stand", back=True), p(x1 + 0.75, 0.8, 0), flip=True)
+
+
+def bed_frames():
+    made = []
+    for k in range(3):
+        lay, iso = cell(5)
+        bed_base(lay, iso, made=True)
+        if k > 0:
+            doll(lay, iso, 0.1, -0.05, 9)
+        lay.outline("ink")
+        made.append(lay)
+    asleep = []
+    for k in range(5):
+        lay, iso = cell(5)
+        bed_base(lay, iso, made=False)
+        lay.outline("ink")
+        sleeper(lay, iso, k)
+        asleep.append(lay)
+    return made, asleep
+
+
+# -- closet -----------------------------------------------------------------
+
+CLOSET = (-0.72, 0.72, -0.62, -0.2)
+
+
+def closet_frames():
+    out = []
+    for k in range(4):
+        lay, iso = cell(7)
+        x0, x1, y0, y1 = CLOSET
+        h = 17
+        p = iso.p
+        iso.box(lay, x0, x1, y0, y1, 0, h, "wood2", "wood1", "wood0")
+        # inside: folded clothes, a small chest of drawers and the CD case
+        open_w = (x1 - x0 - 0.1) / 2 * k / 3
+        mid = (x0 + x1) / 2
+        if k > 0:
+            iso.quad_y(lay, y1, mid - open_w, mid, 1, h - 2, "ink2")
+            if k >= 2:
+                iso.quad_y(lay, y1, mid - open_w + 0.05, mid - 0.02, 2, 7, "wood0")
+                iso.quad_y(lay, y1, mid - open_w + 0.05, mid - 0.02, 8, 11, "cloth1")
+                iso.quad_y(lay, y1, mid - open_w + 0.08, mid - 0.05, 12, 14, "red0")
+            if k == 3:
+                cx, cy = p(mid - 0.12, y1, 5)
+                lay.rect(cx, cy - 2, 3, 3, "paper1")
+                lay.px(cx + 1, cy - 1, "mother1")
+        # the sliding doors on the front: the left one slides over the right
+        iso.quad_y(lay, y1, mid + 0.02, x1 - 0.05, 1, h - 1, "wood1")
+        lx0 = x0 + 0.05 + (mid - x0 - 0.05) * k / 3 * 0.98
+        iso.quad_y(lay, y1, lx0, lx0 + (mid - x0 - 0.05), 1, h - 1, "wood2")
+        a, b = p(lx0 + (mid - x0 - 0.05) - 0.08, y1, 8), p(lx0 + (mid - x0 - 0.05) - 0.08, y1, 10)
+        lay.line(a, b, "wood0")
+        a, b = p(mid + 0.1, y1, 8), p(mid + 0.1, y1, 10)
+        lay.line(a, b, "wood0")
+        lay.outline("ink")
+        out.append(lay)
+    return out
+
+
+# -- backpack ---------------------------------------------------------------
+
+def backpack_frames():
+    out = []
+    for k in range(5):
+        lay, iso = cell(6, 32)
+        p = iso.p
+        x0, x1, y0, y1 = -0.28, 0.28, -0.22, 0.22
+        iso.box(lay, x0, x1, y0, y1, 0, 9, "red1", "red0", "red0")
+        # flap: closed, lifting, open
+        if k == 0:
+            iso.quad_x(lay, x1 + 0.01, y0 + 0.02, y1 - 0.02, 4, 9, "red1")
+            x, y = p(x1 + 0.01, 0, 5)
+            lay.px(x, y, "metal2")
+        else:
+            iso.box(lay, x0 + 0.05, x1 - 0.05, y0 + 0.05, y1 - 0.05, 9, 10, "ink2", "ink2", "ink2")
+            lift = min(k, 2)
+            if lift == 1:
+                iso.quad_x(lay, x1 + 0.01, y0 + 0.02, y1 - 0.02, 9, 13, "red1")
+            else:
+                lay.poly([p(x1, y0, 9), p(x1, y1, 9), p(x1 + 0.4, y1, 9), p(x1 + 0.4, y0, 9)], "red1")
+        if k >= 3:
+            # worksheets and a torn book come out onto the floor
+            iso.box(lay, x1 + 0.1, x1 + 0.45, -0.5, -0.2, 0, 1, "paper2", "paper1", "paper1")
+            lay.line(p(x1 + 0.15, -0.4, 1), p(x1 + 0.4, -0.4, 1), "paper0")
+        if k >= 4:
+            iso.box(lay, -0.2, 0.15, y1 + 0.1, y1 + 0.45, 0, 2, "cloth1", "cloth0", "cloth0")
+            lay.line(p(-0.1, y1 + 0.15, 2), p(0.05, y1 + 0.4, 2), "paper2")
+            iso.box(lay, x1 + 0.05, x1 + 0.4, y1 - 0.05, y1 + 0.3, 0, 1, "paper1", "paper0", "paper0")
+        lay.outline("ink")
+        out.append(lay)
+    return out
+
+
+def build():
+    atlas = Layer(ATLAS_W, ATLAS_H)
+
+    def put(row, col, lay, w=66):
+        atlas.paste(lay, col * w, row * ROW_H)
+
+    radio = radio_frames()
+    for i, f in enumerate(radio):
+        put(0, i, f)
+    desk, desk_left = desk_frames()
+    put(0, 6, desk_left)
+    for i, f in enumerate(desk):
+        put(1, i, f)
+    for i, f in enumerate(shelf_frames()):
+        put(2, i, f)
+    for i, f in enumerate(mirror_frames()):
+        put(3, i, f, 33)
+    for i, f in enumerate(trash_frames()):
+        put(4, i, f, 33)
+    made, asleep = bed_frames()
+    for i, f in enumerate(made):
+        put(5, i, f)
+    for i, f in enumerate(closet_frames()):
+        put(6, i, f)
+    for i, f in enumerate(radio_scene_frames()):
+        put(7, i, f)
+    for i, f in enumerate(backpack_frames()):
+        put(8, i, f, 33)
+    for i, f in enumerate(asleep):
+        put(9, i, f)
+    return atlas
+
+
+if __name__ == "__main__":
+    import sys
+    build().save(sys.argv[1] if len(sys.argv) > 1 else "/tmp/furniture.png")
