@@ -36,18 +36,38 @@ def decode(path):
 
 
 def seam_report(x, rate):
-    """How the loop from 0.01 s before the end back to 0 joins: the jump at the
-    seam and the largest step between neighbouring samples elsewhere (both
-    as fractions of full scale), for the worse channel."""
+    """How the loop from 0.01 s before the end back to 0 joins, for the worse
+    channel: the step across the seam, the 99.9th percentile of steps between
+    neighbouring samples elsewhere (both as fractions of full scale), and how
+    far the audio after the seam differs from the audio the file itself has
+    after that point (relative RMS; near 0 when the end flows into the start)."""
     end = x.shape[1] - int(round(0.01 * rate))
-    joined = np.concatenate([x[:, end - 2048:end], x[:, :2048]], axis=1)
-    steps = np.abs(np.diff(joined, axis=1))
-    jump = float(np.max(steps[:, 2046:2049]))
+    jump = float(np.max(np.abs(x[:, 0] - x[:, end - 1])))
     typical = float(np.percentile(np.abs(np.diff(x, axis=1)), 99.9))
-    # energy just before and just after the seam, to catch a gap or a burst
-    before = float(np.sqrt(np.mean(x[:, end - 4410:end] ** 2)))
-    after = float(np.sqrt(np.mean(x[:, :4410] ** 2)))
-    return jump, typical, before, after
+    tail = x[:, end:]
+    head = x[:, :tail.shape[1]]
+    mismatch = float(np.sqrt(np.mean((tail - head) ** 2)) / (np.sqrt(np.mean(head ** 2)) + 1e-9))
+    return jump, typical, mismatch
+
+
+def draw_seam(x, rate, path, title):
+    """The last 20 ms before the seam and the first 20 ms after it, joined as
+    the loop plays them; a red line marks the seam."""
+    from PIL import Image, ImageDraw
+    end = x.shape[1] - int(round(0.01 * rate))
+    k = int(0.02 * rate)
+    joined = np.concatenate([x[:, end - k:end], x[:, :k]], axis=1)
+    width, h = 2 * k, 200
+    img = Image.new("RGB", (width, h * 2 + 16), (12, 14, 20))
+    d = ImageDraw.Draw(img)
+    d.text((4, 2), title, fill=(220, 220, 220))
+    scale = 0.9 / (np.max(np.abs(joined)) + 1e-9)
+    for c in range(2):
+        mid = 16 + h * c + h // 2
+        pts = [(i, mid - joined[c, i] * scale * h / 2) for i in range(width)]
+        d.line(pts, fill=(120, 200, 255))
+    d.line([(k, 16), (k, 16 + 2 * h)], fill=(255, 60, 60))
+    img.save(path)
 
 
 def draw_png(x, rate, path, title):
@@ -112,10 +132,12 @@ def main(argv):
             problems.append(f"length {length:.2f} s not in {lo}..{hi}")
         line = f"{s.name:14s} {length:6.2f} s  peak {peak:.3f}  {os.path.getsize(path) // 1024:5d} KiB"
         if s.loop:
-            jump, typical, before, after = seam_report(x, rate)
-            line += f"  seam jump {jump:.4f} (typical {typical:.4f}) rms {before:.3f}/{after:.3f}"
-            if jump > max(typical, 0.002) or abs(before - after) > 0.5 * max(before, after):
+            jump, typical, mismatch = seam_report(x, rate)
+            line += f"  seam step {jump:.4f} (typical {typical:.4f}) mismatch {mismatch:.3f}"
+            if jump > max(typical, 0.002) or mismatch > 0.35:
                 problems.append("loop seam")
+            if png:
+                draw_seam(x, rate, os.path.join(png, s.name + "-seam.png"), f"{s.name} seam")
         else:
             tail = float(np.max(np.abs(x[:, -int(0.005 * rate):])))
             line += f"  end {tail:.4f}"

@@ -120,8 +120,8 @@ def button_menu():
     fifth above."""
     r = synth.rng(102)
     n = _n(0.4)
-    x = _woody(587.3, n, r, 0.085, 0.35)
-    later = _woody(880.0, n, r, 0.06, 0.25)
+    x = _woody(587.3, n, r, 0.06, 0.35)
+    later = _woody(880.0, n, r, 0.045, 0.25)
     d = _n(0.055)
     x[d:] += 0.35 * later[: n - d]
     return finish(room(stereo(x, 0.0), r, 0.25, 0.12))
@@ -131,7 +131,7 @@ def button_tip():
     """A tip chosen: a lighter, higher tick."""
     r = synth.rng(103)
     n = _n(0.3)
-    x = _woody(987.8, n, r, 0.05, 0.3)
+    x = _woody(987.8, n, r, 0.038, 0.3)
     return finish(room(stereo(x, 0.05), r, 0.22, 0.1))
 
 
@@ -179,7 +179,7 @@ def shelf_drag():
     for k in range(1, 9):
         groan += np.sin(2 * math.pi * k * phase) / k ** 1.3
     groan = synth.lowpass(groan, 600.0) * (0.2 + slip) * 0.5
-    rumble = synth.noise(n, r, 35.0, 140.0) * 0.6
+    rumble = synth.noise(n, r, 35.0, 140.0) * 0.4
     env = synth.ramp_env(n, 0.06, 0.22)
     x = (scrape + grit + groan + rumble) * env
     return finish(room(stereo(x, -0.1), r, 0.4, 0.2), 0.05)
@@ -190,23 +190,26 @@ def radio_crash():
     cracking, a bounce and small parts skittering away."""
     r = synth.rng(106)
     n = _n(1.4)
-    impact = sine_drop(n, 0.0, 95.0, 52.0, 0.05, 0.14)
-    burst = synth.noise(n, r, 200.0, 8000.0) * decay_env(n, 0.0, 0.05, 0.001)
+    impact = 0.7 * sine_drop(n, 0.0, 95.0, 52.0, 0.05, 0.12)
+    burst = synth.noise(n, r, 200.0, 9000.0) * decay_env(n, 0.0, 0.07, 0.001)
+    crack = grains(n, r, 900.0, 0.0, 0.14, 1200.0, 9000.0, fade=0.05)
     case = sum(ring(n, 0.0, f, d, a) for f, d, a in
-               ((520.0, 0.09, 0.6), (1150.0, 0.06, 0.45), (1930.0, 0.04, 0.35), (3120.0, 0.03, 0.25)))
+               ((520.0, 0.07, 0.5), (1150.0, 0.05, 0.4), (1930.0, 0.035, 0.3), (3120.0, 0.025, 0.25)))
     bounce = np.zeros(n)
     for at, a in ((0.19, 0.45), (0.31, 0.25), (0.39, 0.12)):
-        bounce += a * (sine_drop(n, at, 110.0, 70.0, 0.03, 0.06)
-                       + 0.6 * synth.noise(n, r, 300.0, 5000.0) * decay_env(n, at, 0.02))
-        bounce += a * sum(ring(n, at, f * r.uniform(0.97, 1.03), 0.04, 0.4) for f in (520.0, 1150.0))
+        bounce += a * (sine_drop(n, at, 110.0, 70.0, 0.03, 0.05)
+                       + 0.8 * synth.noise(n, r, 300.0, 6000.0) * decay_env(n, at, 0.025))
+        bounce += a * sum(ring(n, at, f * r.uniform(0.97, 1.03), 0.03, 0.4) for f in (520.0, 1150.0))
+    # small parts skittering: short plastic ticks, each a tiny noisy ring
     debris = np.zeros(n)
     t = 0.03
     while t < 1.0:
-        amp = 0.5 * math.exp(-(t - 0.03) / 0.3)
-        debris += amp * ring(n, t, r.uniform(2200.0, 6500.0), r.uniform(0.008, 0.03))
-        t += r.exponential(0.035)
-    rattle = grains(n, r, 150.0, 0.05, 0.7, 1000.0, 6000.0, fade=0.2) * 0.35
-    x = impact + 0.8 * burst + case + bounce + debris + rattle
+        amp = 0.45 * math.exp(-(t - 0.03) / 0.3)
+        debris += amp * ring(n, t, r.uniform(1800.0, 5500.0), r.uniform(0.004, 0.012))
+        debris += 0.5 * amp * synth.noise(n, r, 2000.0, 9000.0) * decay_env(n, t, 0.004)
+        t += r.exponential(0.04)
+    rattle = grains(n, r, 150.0, 0.05, 0.7, 1000.0, 6000.0, fade=0.2) * 0.4
+    x = impact + burst + 0.8 * crack + case + bounce + debris + rattle
     out = stereo(x, 0.0) + 0.3 * moving(debris + rattle, -0.2, 0.7)
     return finish(room(out, r, 0.45, 0.22), 0.1)
 
@@ -215,13 +218,14 @@ def radio_clunk():
     """A heavy clunk: a knock, then a short metallic clank."""
     r = synth.rng(107)
     n = _n(0.6)
-    knock = sine_drop(n, 0.0, 140.0, 85.0, 0.02, 0.06)
-    knock += 0.5 * synth.noise(n, r, 400.0, 4000.0) * decay_env(n, 0.0, 0.01)
+    knock = sine_drop(n, 0.0, 140.0, 85.0, 0.02, 0.05)
+    knock += 0.6 * synth.noise(n, r, 400.0, 5000.0) * decay_env(n, 0.0, 0.012)
     at = 0.07
     clank = sum(ring(n, at, 620.0 * ratio, d, a) for ratio, d, a in
-                ((1.0, 0.16, 0.6), (2.32, 0.1, 0.45), (4.25, 0.06, 0.3), (6.63, 0.04, 0.2)))
-    clank += 0.4 * synth.noise(n, r, 800.0, 8000.0) * decay_env(n, at, 0.012)
-    x = knock + 0.8 * clank
+                ((1.0, 0.08, 0.55), (2.32, 0.055, 0.45), (4.25, 0.035, 0.3), (6.63, 0.025, 0.2)))
+    clank += 0.6 * synth.noise(n, r, 800.0, 9000.0) * decay_env(n, at, 0.015)
+    rattle = grains(n, r, 120.0, at, 0.35, 1500.0, 7000.0, fade=0.08) * 0.25
+    x = knock + 0.8 * clank + rattle
     return finish(room(stereo(x, 0.05), r, 0.35, 0.18), 0.05)
 
 

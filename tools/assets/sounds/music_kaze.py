@@ -28,23 +28,25 @@ def wind(n, r):
         # low rumble
         rumble = synth.spectral_filter(x, synth.band(70.0, 420.0, 2.0))
         out[c] += 1.0 * rumble * common * gusts(n, r, 0.12, 0.35)
-        # whistles that take turns
-        for centre in (330.0, 470.0, 640.0, 910.0):
-            y = synth.spectral_filter(r.standard_normal(n), synth.peak_band(centre * (1 + 0.02 * c), 9.0))
-            g = gusts(n, r, 0.1, 1.1) * common
-            out[c] += 0.9 * y * g
+        # whistles that take turns, so the howl seems to rise and fall
+        for centre in (300.0, 370.0, 450.0, 540.0, 650.0, 780.0, 940.0):
+            y = synth.spectral_filter(r.standard_normal(n), synth.peak_band(centre * (1 + 0.02 * c), 12.0))
+            g = gusts(n, r, 0.14, 1.0) * common
+            out[c] += 0.8 * y * g
         # thin hiss in the strongest gusts
         hiss = synth.spectral_filter(r.standard_normal(n), synth.band(2200.0, 7000.0, 1.5))
         out[c] += 0.12 * hiss * common ** 2
-    return out / np.max(np.abs(out))
+    # gusts make rare, tall peaks; round them off so the wind keeps its body
+    rms = np.sqrt(np.mean(out * out))
+    return np.tanh(out / (3.0 * rms))
 
 
 def render():
     mix = synth.Mix(LENGTH, LOOP, seed=41)
     n = mix.n
     r = mix.rng
-    mix.bus("wind", gain=0.55, rev=0.08)
-    mix.bus("pad", gain=0.20, rev=0.5)
+    mix.bus("wind", gain=0.5, rev=0.08)
+    mix.bus("pad", gain=0.13, rev=0.5)
     mix.add("wind", 0.0, wind(n, r))
 
     span = LENGTH / len(CHORDS)
