@@ -19,9 +19,11 @@ bool onPath(const char* tool) {
     return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs in the virtual X server: starts the game, waits for its window,
-// prints its geometry once the game has sized it, presses Escape and waits
-// up to 20 s for the program to end. Prints "exit N", or "hung".
+// Runs in the virtual X server: starts the game ($1), waits for its window,
+// prints its geometry once the game has sized it, then presses Escape or
+// (with $2 = close) asks the window to close as a window manager's close
+// button does, and waits up to 20 s for the program to end. Prints
+// "exit N", or "hung".
 const char* const kSession = R"(
 "$1" & pid=$!
 win=$(timeout 60 xdotool search --sync --name '^Tolvane$' | head -n 1)
@@ -32,8 +34,21 @@ for i in $(seq 1 100); do
   sleep 0.1
 done
 echo "geometry $geo"
-timeout 10 xdotool windowfocus --sync "$win"
-xdotool key Escape
+if [ "$2" = close ]; then
+  /usr/bin/python3 - "$win" <<'PY'
+import sys
+from Xlib import X, display, protocol
+d = display.Display()
+w = d.create_resource_object('window', int(sys.argv[1]))
+ev = protocol.event.ClientMessage(window=w, client_type=d.intern_atom('WM_PROTOCOLS'),
+                                  data=(32, [d.intern_atom('WM_DELETE_WINDOW'), X.CurrentTime, 0, 0, 0]))
+w.send_event(ev, event_mask=0)
+d.flush()
+PY
+else
+  timeout 10 xdotool windowfocus --sync "$win"
+  xdotool key Escape
+fi
 for i in $(seq 1 200); do
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
@@ -43,22 +58,36 @@ wait $pid
 echo "exit $?"
 )";
 
-}  // namespace
-
-TEST(KitWindowProgram, OpensTitledSizedWindowAndEndsOnEscape) {
-    if (!onPath("xvfb-run") || !onPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    const fs::path dir = fs::temp_directory_path() / ("tolvane_window_" + std::to_string(::getpid()));
+// The log of one session (see kSession) with `action` "escape" or "close".
+std::string session(const std::string& action) {
+    const fs::path dir = fs::temp_directory_path() / ("tolvane_window_" + action + "_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "session.sh", out = dir / "out.txt";
     std::ofstream(script) << kSession;
     const std::string cmd = "cd '" + dir.string() + "' && timeout 200 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
-                            script.string() + "' '" TOLVANE_BUILD_DIR "/tolvane' > '" + out.string() + "' 2>&1";
+                            script.string() + "' '" TOLVANE_BUILD_DIR "/tolvane' " + action + " > '" + out.string() +
+                            "' 2>&1";
     const int rc = std::system(cmd.c_str());
     std::stringstream text;
     text << std::ifstream(out).rdbuf();
-    const std::string log = text.str();
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << log;
+    fs::remove_all(dir);
+    return text.str() + (WIFEXITED(rc) && WEXITSTATUS(rc) == 0 ? "" : "\nsession failed");
+}
+
+}  // namespace
+
+TEST(KitWindowProgram, OpensTitledSizedWindowAndEndsOnEscape) {
+    if (!onPath("xvfb-run") || !onPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    const std::string log = session("escape");
+    EXPECT_EQ(log.find("session failed"), std::string::npos) << log;
     EXPECT_NE(log.find("geometry 720x576"), std::string::npos) << log;
     EXPECT_NE(log.find("exit 0"), std::string::npos) << log;
-    fs::remove_all(dir);
+}
+
+TEST(KitWindowProgram, EndsOnTheCloseButton) {
+    if (!onPath("xvfb-run") || !onPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    if (std::system("/usr/bin/python3 -c 'import Xlib' > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3-xlib is not installed";
+    const std::string log = session("close");
+    EXPECT_EQ(log.find("session failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("exit 0"), std::string::npos) << log;
 }
