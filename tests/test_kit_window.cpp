@@ -64,7 +64,10 @@ std::string session(const std::string& action) {
     fs::create_directories(dir);
     const fs::path script = dir / "session.sh", out = dir / "out.txt";
     std::ofstream(script) << kSession;
-    const std::string cmd = "cd '" + dir.string() + "' && timeout 200 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" +
+    // Tests may run in parallel: each searches a free display from its own start.
+    const std::string display = std::to_string(100 + (::getpid() % 400) * 2);
+    const std::string cmd = "cd '" + dir.string() + "' && timeout 200 xvfb-run -a -n " + display +
+                            " -s '-screen 0 1280x1024x24' bash '" +
                             script.string() + "' '" TOLVANE_BUILD_DIR "/tolvane' " + action + " > '" + out.string() +
                             "' 2>&1";
     const int rc = std::system(cmd.c_str());
