@@ -20,7 +20,7 @@ from fontTools.ttLib.tables._g_l_y_f import Glyph
 CHARS = (
     list(range(0x20, 0x7F))
     + list(range(0xA0, 0x100))
-    + [0x152, 0x153, 0x160, 0x161, 0x178, 0x17D, 0x17E, 0x1E9E,
+    + [0x152, 0x153,
        0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201C, 0x201D, 0x201E,
        0x2022, 0x2026, 0x2039, 0x203A, 0x20AC, 0x266A, 0x3000]
 )
@@ -174,10 +174,19 @@ def rename(font, spec):
                     fd.FontName = spec["postscript"]
 
 
+def check_coverage(font, spec):
+    """Stops the build when the face lacks a character the game needs."""
+    cmap = font.getBestCmap()
+    missing = [f"U+{c:04X}" for c in CHARS if c not in cmap]
+    if missing:
+        sys.exit(f"{spec['source']} lacks {' '.join(missing)}")
+
+
 def build(spec, out_dir):
     font = load_face(spec)
     cut_down(font)
     add_ideographic_space(font)
+    check_coverage(font, spec)
     if "space_em" in spec:
         set_advance(font, 0x20, spec["space_em"])
         set_advance(font, 0xA0, spec["space_em"])
