@@ -306,6 +306,9 @@ Result run(const Options& given, const std::function<void()>& entry, const Frame
     if (entry) entry();
 
     result.frames = frameCount();
+    for (const auto& [step, file] : options.shots)
+        if (step > result.frames)
+            std::cerr << "tolvane-headless: the game made no step " << step << "; " << file << " was not written\n";
     result.soundLog = detail::soundLogLines();
     detail::setSoundLogFile("");
     detail::setBackend(nullptr);
