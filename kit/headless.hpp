@@ -29,18 +29,20 @@ struct InputEvent {
     int32_t amount = 0;         // KeyHold: steps held; Wheel: amount
 };
 
-// Parses the input script format; false with a message on a bad line.
+// Parses an input script ("FRAME EVENT ARGS" lines, # comments) and appends
+// its events to `out`; false with "line N: why" and nothing appended on a bad line.
 bool parseInputScript(const std::string& text, std::vector<InputEvent>& out, std::string& error);
+// A..Z, F1..F12, Escape, Space, Enter (any letter case) to the kit key.
 bool keyFromName(const std::string& name, Key& key);
 
 // What the hook may change for the steps that follow. `step` is the frame
 // step that just returned; changes to `state` are what the game sees now.
 struct InputControl {
-    void moveTo(int32_t x, int32_t y);
-    void setLeft(bool down);
-    void setRight(bool down);
-    void setKey(Key key, bool down);
-    void wheel(int32_t amount);          // this step only
+    void moveTo(int32_t x, int32_t y);   // cursor, window pixels
+    void setLeft(bool down);             // left button held from now on
+    void setRight(bool down);            // right button held from now on
+    void setKey(Key key, bool down);     // key held from now on
+    void wheel(int32_t amount);          // this step only; positive towards the user
     void click(int32_t x, int32_t y);    // down now, up after the next step
     void pressKey(Key key);              // down now, up after the next step
     void close();                        // this and every later step fail
@@ -51,6 +53,7 @@ struct InputControl {
     uint64_t step = 0;                   // the step whose input is being set
 };
 
+// What the hook sees after each step has presented.
 struct FrameView {
     uint64_t step = 0;                   // the frame step that just presented (from 1)
     const Image& frame;                  // what it presented
@@ -60,6 +63,7 @@ struct FrameView {
 
 using FrameHook = std::function<void(FrameView&)>;
 
+// How a run is set up; the driver's options map onto these.
 struct Options {
     std::optional<std::string> archiveFile;       // archive in place of the embedded one
     bool noArchive = false;                       // as if the resource were missing
@@ -72,6 +76,7 @@ struct Options {
     bool printMessages = true;                    // "message: TEXT" on stdout
 };
 
+// What a run made.
 struct Result {
     bool ran = false;                     // false: the entry was not called (see error)
     std::string error;                    // why it was not
