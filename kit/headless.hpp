@@ -67,7 +67,7 @@ using FrameHook = std::function<void(FrameView&)>;
 struct Options {
     std::optional<std::string> archiveFile;       // archive in place of the embedded one
     bool noArchive = false;                       // as if the resource were missing
-    std::string dir;                              // working directory ("" keeps it)
+    std::string dir;                              // working directory, made when missing ("" keeps it)
     std::vector<InputEvent> script;               // scripted input
     std::vector<std::pair<uint64_t, std::string>> shots;  // step -> PNG file
     uint64_t closeAtFrame = 0;                    // 0: never; else that step and later fail
