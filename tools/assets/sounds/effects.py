@@ -81,8 +81,11 @@ def room(x, r, size=0.4, wet=0.18):
 
 
 def finish(x, fade_out=0.02):
-    """Clean edges: the sound starts and ends at silence."""
-    return synth.fade_edges(x, 0.001, fade_out)
+    """Clean edges: the sound starts and ends at silence. A few milliseconds
+    of silence lead in, so that an MP3's coding cannot smear the attack back
+    onto the very first samples."""
+    x = synth.fade_edges(x, 0.001, fade_out)
+    return np.concatenate([np.zeros((2, _n(0.004))), x], axis=1)
 
 
 # ------------------------------------------------------------------ the effects
