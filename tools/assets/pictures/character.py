@@ -30,6 +30,7 @@ POSES = {
     "reach":   ("legs_stand", "torso_reach", "torso_back", "head_front", "head_back", 0),
     "raise":   ("legs_stand", "torso_raise", "torso_raise", "head_front", "head_back", 0),
     "sit":     ("legs_sit", "torso_front", "torso_back", "head_front", "head_back", 0),
+    "half":    (None, "torso_front", "torso_back", "head_front", "head_back", 0),
 }
 
 
@@ -40,16 +41,20 @@ def figure(pose="stand", back=False, shadow=True):
     legs, tf, tb, hf, hb, sink = POSES[pose]
     lay = Layer(20, 40)
     fx, fy = 10, 34                         # feet point: soles end on row 33
-    lg = P[legs]
-    ly = fy - lg.h
-    lay.paste(lg, fx - lg.anchor[0], ly)
-    to = P[tb if back else tf]
+    if legs:
+        lg = P[legs]
+        ly = fy - lg.h
+        lay.paste(lg, fx - lg.anchor[0], ly)
+    else:
+        ly = fy                              # upper body only, cut at the waist
+    to_name = tb if back else tf
+    to = P[to_name]
     ty = ly - to.anchor[1] + sink
     lay.paste(to, fx - to.anchor[0], ty)
     hd = P[hb if back else hf]
     if back and pose == "bow":
         hd = P["head_back"]
-    hy = ty - hd.anchor[1] + 1 + (1 if back and pose == "bow" else 0)
+    hy = ty + NECK.get(to_name, 0) - hd.anchor[1] + 1 + (1 if back and pose == "bow" else 0)
     lay.paste(hd, fx - hd.anchor[0], hy)
     if back and pose in ("pray", "bow", "kneel"):
         pass
@@ -72,6 +77,9 @@ def put_figure(dst, fig, at, flip=False):
         fx = lay.w - fx
     dst.paste(lay, at[0] - fx, at[1] - fy, flip=flip)
 
+
+# Rows of a torso part above its shoulders (raised arms).
+NECK = {"torso_raise": 4}
 
 COLUMNS = ["stand", "walk_a", "walk_b", "crouch", "kneel", "pray", "bow"]
 

@@ -248,31 +248,36 @@ def shelf_frames():
 # -- mirror -----------------------------------------------------------------
 
 def mirror_frames():
+    """A tall mirror leaning on the wall, covered by a sheet that slips off."""
     out = []
     for k in range(5):
         lay, iso = cell(9, 32)
         p = iso.p
         gy = -0.73
-        x0, x1 = -0.38, 0.38
-        iso.box(lay, x0, x1, gy - 0.08, gy, 0, 30, "wood1", "wood1", "wood0")
-        iso.quad_y(lay, gy, x0 + 0.08, x1 - 0.08, 3, 27, "moon0")
-        iso.quad_y(lay, gy, x0 + 0.08, x1 - 0.08, 3, 8, "cloth1")
-        lay.line(p(x0 + 0.15, gy, 12), p(x0 + 0.4, gy, 24), "moon1")
+        x0, x1 = -0.36, 0.36
+        iso.box(lay, x0, x1, gy - 0.1, gy, 0, 29, "wood1", "wood1", "wood0")
+        iso.quad_y(lay, gy, x0 + 0.08, x1 - 0.08, 3, 26, "moon0")
+        iso.quad_y(lay, gy, x0 + 0.08, x1 - 0.08, 3, 10, (84, 98, 124))
+        lay.line(p(x0 + 0.12, gy, 14), p(x0 + 0.35, gy, 26), "moon1")
+        lay.line(p(x0 + 0.12, gy, 11), p(x0 + 0.2, gy, 15), "moon1")
         if k == 4:
-            # a pale face looking out of the glass
-            cx, cy = p(0.02, gy, 17)
-            lay.ellipse(cx, cy, 3, 4, (150, 160, 178))
-            lay.px(cx - 1, cy - 1, "ink2")
-            lay.px(cx + 1, cy - 1, "ink2")
+            # a pale face behind the glass, as if someone stood in the room
+            cx, cy = p(0.04, gy, 20)
+            lay.ellipse(cx + 0.5, cy + 0.5, 3, 3.5, (150, 160, 180))
+            lay.rect(cx - 3, cy - 4, 7, 2, "hair1")
+            lay.px(cx - 1, cy, "ink2")
+            lay.px(cx + 2, cy, "ink2")
+            lay.rect(cx - 2, cy + 4, 6, 4, (96, 70, 86))
         if k < 4:
-            # the cloth over it, slipping further down each frame
-            top = [31, 24, 16, 9][k]
-            iso.quad_y(lay, gy + 0.02, x0 - 0.04, x1 + 0.04, 0, top, "paper0")
+            top = [30, 23, 16, 10][k]
+            iso.quad_y(lay, gy + 0.02, x0 - 0.05, x1 + 0.05, 0, top, "paper0")
+            iso.quad_y(lay, gy + 0.02, x0 - 0.05, x1 + 0.05, top - 3, top, "paper1")
             for i in range(4):
-                g = x0 + 0.08 + i * 0.2
-                lay.line(p(g, gy + 0.02, 1), p(g + 0.05, gy + 0.02, top - 2), "paper1")
+                g = x0 + 0.06 + i * 0.2
+                lay.line(p(g, gy + 0.02, 1), p(g + 0.06, gy + 0.02, top - 3), "paper1" if i % 2 else (130, 126, 122))
         else:
-            iso.quad_y(lay, gy + 0.02, x0 - 0.06, x1 + 0.06, 0, 3, "paper0")
+            iso.quad_y(lay, gy + 0.02, x0 - 0.08, x1 + 0.1, 0, 3, "paper0")
+            lay.line(p(x0, gy + 0.02, 2), p(x1, gy + 0.02, 2), "paper1")
         lay.outline("ink")
         out.append(lay)
     return out
@@ -280,31 +285,56 @@ def mirror_frames():
 
 # -- trash can ---------------------------------------------------------------
 
+def cylinder(lay, cx, cy, rx, ry, h, body, dark, top, rim=None):
+    """An upright cylinder standing at screen point (cx, cy): its lit front, a
+    darker left side and its top ellipse."""
+    for x in range(int(cx - rx), int(cx + rx) + 1):
+        t = (x - (cx - rx)) / (2 * rx)
+        c = dark if t < 0.3 else body
+        if 0.62 < t < 0.75:
+            c = "metal2"
+        yb = cy + ry * max(0.0, 1 - ((x + 0.5 - cx) / rx) ** 2) ** 0.5
+        lay.rect(x, int(cy - h), 1, int(yb) - int(cy - h) + 1, c)
+    lay.ellipse(cx + 0.5, cy - h + 0.5, rx + 0.5, ry + 0.5, rim or top)
+    lay.ellipse(cx + 0.5, cy - h + 0.5, rx - 0.5, max(1.0, ry - 0.5), top)
+
+
 def trash_frames():
     out = []
     for k in range(4):
         lay, iso = cell(4, 32)
         p = iso.p
-        if k <= 1:
-            tilt = 0 if k == 0 else 2
-            iso.box(lay, -0.3, 0.3, -0.3, 0.3, 0, 10, "metal1", "metal0", "metal0")
-            iso.box(lay, -0.34 + tilt * 0.05, 0.34 + tilt * 0.05, -0.34, 0.34, 10, 11 + tilt // 2, "metal2", "metal1", "metal1")
-            x, y = p(0, 0, 12 + tilt // 2)
-            lay.px(x, y, "metal2")
-            for i in range(3):
-                lay.line(p(-0.2 + i * 0.2, 0.3, 2), p(-0.2 + i * 0.2, 0.3, 8), "metal0")
+        cx, cy = p(0, 0)
+        if k == 0:
+            cylinder(lay, cx - 0.5, cy, 4.5, 1.6, 10, "metal1", "metal0", "metal2", "metal1")
+            lay.px(cx, cy - 11, "ink2")
+            lay.rect(cx - 5, cy - 6, 10, 1, "metal0")
+        elif k == 1:
+            # rocking: the lid is knocked askew and a bag shows over the rim
+            cylinder(lay, cx - 0.5, cy, 4.5, 1.6, 10, "metal1", "metal0", "ink2", "metal1")
+            lay.rect(cx - 5, cy - 6, 10, 1, "metal0")
+            lay.rect(cx - 3, cy - 12, 5, 2, "paper1")
+            lay.poly([(cx + 1, cy - 12), (cx + 8, cy - 14), (cx + 9, cy - 12), (cx + 2, cy - 10)], "metal2")
         else:
-            # lying on its side with the rubbish spilled behind it
-            for gx, gy, c in ((-1.0, 0.1, "paper1"), (-0.8, -0.2, "paper0"), (-0.55, 0.25, "cloth1"),
-                              (-1.25, -0.1, "paper2"), (-0.4, -0.15, "paper1")):
-                iso.box(lay, gx - 0.12, gx + 0.12, gy - 0.1, gy + 0.1, 0, 2, c, "paper0", "paper0")
+            # lying on its side after rolling, the rubbish spilled behind it
+            spill = [(-1.05, 0.05, "paper1"), (-0.8, -0.25, "paper0"), (-0.6, 0.22, "cloth1"),
+                     (-1.3, -0.12, "paper2"), (-0.4, -0.1, "paper1")]
+            for gx, gy, c in spill[: 3 if k == 2 else 5]:
+                iso.box(lay, gx - 0.13, gx + 0.13, gy - 0.1, gy + 0.1, 0, 2, c, "paper0", "paper0")
             if k == 3:
-                for gx, gy in ((-0.15, 0.45), (-1.4, 0.3), (-0.9, 0.45)):
+                for gx, gy in ((-0.2, 0.42), (-1.45, 0.3), (-0.95, 0.45), (-1.6, -0.3)):
                     x, y = p(gx, gy)
                     lay.px(x, y, "paper2")
                     lay.px(x + 1, y, "paper1")
-            iso.box(lay, -0.45, 0.45, -0.28, 0.28, 0, 7, "metal1", "metal0", "metal0")
-            iso.quad_x(lay, 0.45, -0.26, 0.26, 1, 6, "ink2")
+            # the body along grid x: a drum seen from its closed bottom
+            a, b = p(-0.45, 0, 4), p(0.35, 0, 4)
+            lay.poly([(a[0], a[1] - 4), (b[0], b[1] - 4), (b[0], b[1] + 4), (a[0], a[1] + 4)], "metal1")
+            lay.poly([(a[0], a[1] - 4), (b[0], b[1] - 4), (b[0], b[1] - 2), (a[0], a[1] - 2)], "metal2")
+            lay.poly([(a[0], a[1] + 2), (b[0], b[1] + 2), (b[0], b[1] + 4), (a[0], a[1] + 4)], "metal0")
+            lay.ellipse(b[0] + 0.5, b[1] + 0.5, 2.5, 4.5, "metal0")
+            lay.ellipse(b[0] + 0.5, b[1] + 0.5, 1.5, 3.5, "metal1")
+            mid = p(-0.05, 0, 4)
+            lay.line((mid[0], mid[1] - 4), (mid[0], mid[1] + 4), "metal0")
         lay.outline("ink")
         out.append(lay)
     return out
@@ -346,6 +376,20 @@ def doll(lay, iso, gx, gy, h):
     lay.paste(d, x - 4, y - 10)
 
 
+def doll_lying(lay, iso, gx, gy, h):
+    """The doll lying on the blanket next to the sleeping child."""
+    x, y = iso.p(gx, gy, h)
+    d = Layer(10, 5)
+    d.rect(0, 1, 3, 3, "doll1")
+    d.px(1, 2, "ink2")
+    d.rect(3, 1, 4, 3, "red0")
+    d.rect(7, 1, 2, 1, "doll0")
+    d.rect(7, 3, 2, 1, "doll0")
+    d.rect(0, 0, 3, 1, "hair2")
+    d.outline("ink")
+    lay.paste(d, x - 5, y - 4)
+
+
 def sleeper(lay, iso, k):
     """Row 9 heads and figures: 0 asleep, 1 stirring, 2 sitting up, 3 on the bed's
     edge, 4 standing by it."""
@@ -366,15 +410,19 @@ def sleeper(lay, iso, k):
             a, b = p(x1 - 0.1, y0 + 0.7, 9), p(x1 + 0.05, y0 + 1.1, 9)
             lay.line(a, b, "jump1")
             lay.px(b[0], b[1], "skin1")
-        doll(lay, iso, x0 + 0.3, y0 + 0.55, 9)
+        doll_lying(lay, iso, x1 - 0.2, y0 + 0.95, 11)
     elif k == 2:
-        ch.put_figure(lay, ch.figure("stand", back=False, shadow=False), p(0.1, y0 + 0.55, 14))
-        # the blanket over the legs hides the lower body again
-        iso.box(lay, x0 - 0.02, x1 + 0.02, y0 + 0.6, y1 + 0.02, 5, 10, "cloth1", "cloth0", "cloth0")
         doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
+        ch.put_figure(lay, ch.figure("half", back=False, shadow=False), p(0.12, y0 + 0.55, 7))
+        # the blanket over the legs
+        iso.box(lay, x0 - 0.02, x1 + 0.02, y0 + 0.62, y1 + 0.02, 5, 9, "cloth1", "cloth0", "cloth0")
+        for i in range(1, 4):
+            g = y0 + 0.62 + i * (y1 - y0 - 0.62) / 4
+            lay.line(p(x0, g, 9), p(x1, g, 9), "cloth2")
+        lay.outline("ink")
     elif k == 3:
         doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
-        ch.put_figure(lay, ch.figure("sit", back=False), p(x1 + 0.35, 0.55, 0))
+        ch.put_figure(lay, ch.figure("sit", back=False), p(x1 - 0.05, 0.35, 0))
     else:
         doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
         ch.put_figure(lay, ch.figure("stand", back=True), p(x1 + 0.75, 0.8, 0), flip=True)

@@ -12,56 +12,51 @@ CW, CH = 48, 32
 FOOT_Y = 28          # the row its hands and feet rest on
 
 
-def limb(lay, a, b, c, col="pale0", knee_col="pale1"):
-    """A thin limb from a over the joint b to c, two pixels thick."""
-    lay.line(a, b, col)
-    lay.line((a[0], a[1] + 1), (b[0], b[1] + 1), col)
-    lay.line(b, c, col)
-    lay.line((b[0] + 1, b[1]), (c[0] + 1, c[1]), col)
-    lay.px(b[0], b[1], knee_col)
+def limb(lay, pts, col="pale0", joint="pale1", thick=2):
+    """A thin bony limb along a list of points, thick pixels wide."""
+    for a, b in zip(pts, pts[1:]):
+        for t in range(thick):
+            lay.line((a[0] + t * 0.5, a[1] + t * 0.5), (b[0] + t * 0.5, b[1] + t * 0.5), col)
+    for j in pts[1:-1]:
+        lay.px(j[0], j[1], joint)
 
 
 def body(phase=0, back=False, rise=1.0, head_drop=0, eat=False):
     """The crawling figure facing right. phase moves its limbs (0, 1, 2);
     rise (0..1) lifts it out of the floor; head_drop lowers the head."""
     lay = Layer(CW, CH)
-    sink = int(round((1.0 - rise) * 22))
+    sink = int(round((1.0 - rise) * 24))
     y0 = FOOT_Y
     sw = [0, 2, -2][phase]
-    # back legs: long, folded high like a spider's
-    hip = (17, 15 + sink)
-    limb(lay, hip, (11 + sw, 8 + sink), (9 + sw, y0), "pale0")
-    limb(lay, (hip[0] + 2, hip[1]), (15 - sw, 9 + sink), (16 - sw, y0), "pale0")
-    # torso: a bent back with the spine showing
-    for i in range(15):
-        x = 16 + i
-        top = 13 + sink - int(round(3 * math.sin(math.pi * (i + 1) / 16)))
-        lay.rect(x, top, 1, 6 - (1 if i > 11 else 0), "pale1")
-        lay.px(x, top + 5, "pale0")
-        if back and i % 3 == 1:
-            lay.px(x, top, "pale2")
-    # arms reaching forward to the floor
-    sh = (30, 15 + sink)
-    limb(lay, sh, (35 - sw, 11 + sink), (37 - sw, y0), "pale0")
-    limb(lay, (sh[0] - 1, sh[1] + 1), (32 + sw, 13 + sink), (31 + sw, y0), "pale0")
-    # fingers
-    for fx in (37 - sw, 31 + sw):
-        lay.px(fx + 1, y0, "pale1")
-        lay.px(fx + 2, y0, "pale0")
-    # head hung low, long hair over the face
-    hx, hy = 34, 12 + sink + head_drop
-    lay.ellipse(hx + 3, hy + 3, 4, 4, "pale1")
-    lay.rect(hx, hy, 8, 3, "hair0")
-    for i in range(9):
-        ln = 6 + (i * 5) % 4 + (2 if eat else 0)
-        lay.rect(hx - 1 + i, hy + 1, 1, ln, "hair0" if i % 3 else "hair1")
+    # far limbs first, in a darker tone
+    limb(lay, [(16, 17 + sink), (11 - sw, 8 + sink), (8 - sw, y0)], "pale0", "pale0")
+    limb(lay, [(30, 16 + sink), (35 + sw, 6 + sink), (39 + sw, y0)], "pale0", "pale0")
+    # the body: a ragged dark shift over a bent, starved back
+    for i in range(17):
+        x = 14 + i
+        arch = int(round(4 * math.sin(math.pi * (i + 1) / 18)))
+        top = 14 + sink - arch
+        lay.rect(x, top, 1, 6, "mother0")
+        lay.px(x, top, "pale1" if back and i % 2 == 0 else "mother1")
+        if i % 4 == 1:
+            lay.rect(x, top + 6, 1, 2, "mother0")   # torn hem
+    # near limbs: long, elbows and knees jutting up
+    limb(lay, [(18, 18 + sink), (13 + sw, 7 + sink), (14 + sw, y0)], "pale1", "pale2")
+    limb(lay, [(29, 17 + sink), (33 - sw, 8 + sink), (33 - sw, y0)], "pale1", "pale2")
+    for fx in (14 + sw, 33 - sw, 39 + sw):
+        lay.px(fx + 1, y0, "pale2")
+        lay.px(fx + 2, y0, "pale1")
+    # the head hangs below the shoulders; black hair falls to the floor
+    hx, hy = 33, 15 + sink + head_drop
+    lay.ellipse(hx + 4, hy + 3, 4, 4, "pale1")
+    for i in range(10):
+        ln = 9 + (i * 7) % 4 + (1 if eat else 0) - abs(i - 5) // 2
+        lay.rect(hx - 1 + i, hy - 1 + (1 if i in (0, 9) else 0), 1, ln, "hair0" if i % 3 else "hair1")
     if not back:
-        # one eye showing through the hair
-        lay.px(hx + 5, hy + 4, "eye")
-        lay.px(hx + 5, hy + 5, "pale0")
-    # it cannot stand below the floor: cut what is sunk
+        lay.px(hx + 6, hy + 4, "eye")
+        lay.px(hx + 6, hy + 5, "void")
+    # whatever is sunk below the floor is not drawn
     if sink:
-        lay.rect(0, y0 + 1, CW, CH - y0 - 1, (0, 0, 0, 0))
         a = lay.img.load()
         for y in range(y0 + 1, CH):
             for x in range(CW):

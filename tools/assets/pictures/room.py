@@ -31,6 +31,8 @@ def dither(x, y, level, cols):
     f = level - i
     if i >= len(cols) - 1:
         return cols[-1]
+    # keep most of a band solid and dither only near the seam to the next one
+    f = min(1.0, max(0.0, (f - 0.3) / 0.4))
     return cols[i + 1] if f * 16 > BAYER[y % 4][x % 4] + 0.5 else cols[i]
 
 
@@ -55,24 +57,21 @@ def right_wall_at(x, y):
 
 
 def in_moonlight(gx, gy):
-    """The patch of moonlight that the window throws on the floor."""
+    """The patch of moonlight that the window throws on the floor: each point of
+    the window lands k tiles per pixel of height towards +gx (and a little +gy)."""
     y0, y1, h0, h1 = WINDOW
-    # light falls towards +gx and a little towards +gy
-    for h in (h0, h1):
-        pass
-    k = 0.085
-    t0, t1 = h0 * k, h1 * k
-    if not (t0 <= gx + 0.5 <= t1):
+    k = 0.05
+    h = (gx + 0.5) / k
+    if not (h0 <= h <= h1):
         return None
-    t = (gx + 0.5)
-    sy = gy - t * 0.18
+    sy = gy - h * k * 0.35
     if not (y0 <= sy <= y1):
         return None
-    # window bars: one upright, one cross bar
     fy = (sy - y0) / (y1 - y0)
-    fh = (t - t0) / (t1 - t0)
-    bar = abs(fy - 0.5) < 0.05 or abs(fh - 0.45) < 0.06
-    return "bar" if bar else "lit"
+    fh = (h - h0) / (h1 - h0)
+    if abs(fy - 0.5) < 0.045 or abs(fh - (21.5 / (h1 - h0))) < 0.05:
+        return "bar"
+    return "lit"
 
 
 def floor_colour(x, y, gx, gy, rng_boards):
@@ -88,10 +87,9 @@ def floor_colour(x, y, gx, gy, rng_boards):
     cols = ["floor0", "floor1", "floor2", "floor3"]
     lit = in_moonlight(gx, gy)
     if lit == "lit":
-        level += 1.15
-    elif lit == "bar":
-        level += 0.35
-    return PAL[dither(x, y, level, cols)] if isinstance(dither(x, y, level, cols), str) else dither(x, y, level, cols)
+        cols = [(52, 54, 72), (62, 66, 86), (72, 78, 100), (84, 92, 116)]
+    c = dither(x, y, level, cols)
+    return PAL[c] if isinstance(c, str) else c
 
 
 def draw_floor(lay):
@@ -120,8 +118,11 @@ def draw_slab(lay):
     p = ISO.p
     lay.poly([p(-0.5, EDGE, 0), p(EDGE, EDGE, 0), p(EDGE, EDGE, -4), p(-0.5, EDGE, -4)], "wall0")
     lay.poly([p(EDGE, EDGE, 0), p(EDGE, -0.5, 0), p(EDGE, -0.5, -4), p(EDGE, EDGE, -4)], "skirt")
-    lay.line(p(-0.5, EDGE, 0), p(EDGE, EDGE, 0), "floor3")
-    lay.line(p(EDGE, EDGE, 0), p(EDGE, -0.5, 0), "floor2")
+    # the cut floor boards' ends
+    for i in range(1, 18):
+        g = -0.5 + i * 0.5
+        a = p(-0.5 + (g + 0.5), EDGE, -1)
+        lay.px(a[0], a[1], "ink2")
 
 
 def draw_walls(lay):
