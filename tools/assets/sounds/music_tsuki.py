@@ -15,15 +15,15 @@ LOOP = True
 
 # One voicing per bar (low to high).
 CHORDS = score.chords(
-    "f2 c3 g3 a3 e4 / e2 b2 d3 g3 b3 / d2 a2 c3 f3 a3 / a1 e2 b2 c3 e3 /"
+    "f2 c3 g3 a3 e4 / e2 b2 d3 g3 b3 / d2 a2 c3 f3 a3 / a1 e2 c3 e3 b3 /"
     "f2 c3 g3 a3 e4 / g2 d3 e3 b3 d4 / e2 b2 d3 a3 b3 / a1 e2 a2 c3 e3 /"
-    "d2 a2 e3 f3 c4 / g2 d3 g3 b3 d4 / c2 g2 b2 e3 g3 / a1 e2 g2 c3 e3 /"
+    "d2 a2 f3 c4 e4 / g2 d3 g3 b3 d4 / c2 g2 b2 e3 g3 / a1 e2 g2 c3 e3 /"
     "f2 c3 e3 a3 c4 / e2 b2 d3 g3 b3 / d2 a2 c3 f3 a3 / e2 b2 d3 g#3 b3"
 )
 
 MELODY = (
     "e5:1.5 g5:0.5 a5:2 | g5:1 e5:1 d5:2 | c5:1.5 d5:0.5 e5:1 a4:1 | b4:3 r:1 |"
-    "e5:1.5 g5:0.5 a5:1 c6:1 | b5:2 g5:1 e5:1 | a5:2 g#5:2 | e5:4 |"
+    "e5:1.5 g5:0.5 a5:1 c6:1 | b5:2 g5:1 e5:1 | a5:1.5 b5:0.5 a5:2 | e5:4 |"
     "f5:1.5 e5:0.5 d5:1 e5:1 | d5:2 b4:2 | c5:1 e5:1 g5:1.5 b5:0.5 | a5:3 r:1 |"
     "a5:1.5 g5:0.5 e5:1 c5:1 | d5:1.5 e5:0.5 g5:2 | f5:1 e5:1 d5:1 c5:1 | b4:2 r:2 |"
 )

@@ -184,7 +184,7 @@ def music_box(freq, dur=0.0, vel=0.7):
 def bell(freq, dur=0.0, vel=0.7, length=3.5):
     """A small glass bell / celesta: soft inharmonic partials with long ring."""
     n = int(length * SR)
-    spec = ((1.0, 1.0, 1.6), (2.0, 0.3, 0.7), (2.76, 0.18, 0.35), (5.4, 0.08, 0.12), (4.0, 0.05, 0.3))
+    spec = ((1.0, 1.0, 1.6), (2.0, 0.3, 0.7), (2.76, 0.1, 0.3), (5.4, 0.05, 0.1), (4.0, 0.06, 0.3))
     x = _partials(round(freq, 3), n, spec).copy()
     x *= ramp_env(n, 0.003, 0.4)
     return vel * x
