@@ -35,17 +35,24 @@ def wind(n, r):
             out[c] += 0.8 * y * g
         # thin hiss in the strongest gusts
         hiss = synth.spectral_filter(r.standard_normal(n), synth.band(2200.0, 7000.0, 1.5))
-        out[c] += 0.12 * hiss * common ** 2
-    # gusts make rare, tall peaks; round them off so the wind keeps its body
-    rms = np.sqrt(np.mean(out * out))
-    return np.tanh(out / (3.0 * rms))
+        out[c] += 0.08 * hiss * common ** 2
+        # the resonances' skirts would leave a bright wash on top: keep it soft
+        out[c] = synth.spectral_filter(out[c], synth.band(0.0, 2800.0, 2.0))
+    # gusts make rare, tall swells; a slow compressor evens them out (no
+    # clipping, so no harsh overtones), keeping the wind's body
+    power = synth.spectral_filter((out * out).sum(axis=0), lambda f: np.exp(-(f / 3.0) ** 2))
+    env = np.sqrt(np.maximum(power, 1e-12))
+    ref = np.median(env)
+    gain = np.minimum(1.0, (ref / env) ** 0.6)
+    out = out * gain
+    return out / np.max(np.abs(out))
 
 
 def render():
     mix = synth.Mix(LENGTH, LOOP, seed=41)
     n = mix.n
     r = mix.rng
-    mix.bus("wind", gain=0.5, rev=0.08)
+    mix.bus("wind", gain=1.0, rev=0.08)
     mix.bus("pad", gain=0.13, rev=0.5)
     mix.add("wind", 0.0, wind(n, r))
 

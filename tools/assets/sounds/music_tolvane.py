@@ -37,13 +37,13 @@ def render():
     mix.bus("bell", gain=0.22, rev=0.8)
     r = mix.rng
 
-    # the drone: d1 and a1 through the whole loop, breathing slowly; two
+    # the drone: d2 and a2 through the whole loop, breathing slowly; two
     # seconds longer than the loop, cross-fading into its own start
     overlap = 2 * synth.SR
     n = mix.n + overlap
     breath = 0.75 + 0.25 * np.sin(2 * np.pi * 3 * np.arange(n) / mix.n)
     for f, pan in ((synth.note_freq("d2"), -0.3), (synth.note_freq("a2"), 0.3)):
-        tone = synth.pad_tone(f / 2, n, r, cutoff=260.0, detune_cents=5.0, voices=2)
+        tone = synth.pad_tone(f, n, r, cutoff=300.0, detune_cents=5.0, voices=2)
         mix.add("drone", 0.0, synth.loop_fades(tone * breath, overlap), pan=pan)
 
     for b, chord in enumerate(CHORDS):
