@@ -21,38 +21,56 @@ def upscale(lay, k):
 # -- splash emblem (shown at half size, so drawn in 2 x 2 blocks) --------------
 
 def circle_logo():
-    n = 120
+    """A ring holding a crescent moon over a block of flats with one lit window."""
+    n = 180
     lay = Layer(n, n)
     c = n / 2 - 0.5
+    R = 84
+    sky = Layer(n, n)
     for y in range(n):
         for x in range(n):
             d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
-            if 52 <= d < 55:
-                lay.px(x, y, "text")
-            elif 48 <= d < 49.2:
-                lay.px(x, y, "moon0")
-    # a crescent moon over a row of roofs with one lit window
-    lay.disc(c + 8, c - 14, 22, "moon1")
-    lay.disc(c + 18, c - 20, 20, (0, 0, 0, 0))
+            if d < R - 6:
+                t = y / n
+                col = (14 + int(14 * t), 30 + int(18 * t), 52 + int(20 * t))
+                # a soft band of dither where the sky brightens towards the town
+                if t > 0.55 and ((x + y * 3) % 4 == 0):
+                    col = (30, 46, 70)
+                sky.px(x, y, col)
+    lay.paste(sky, 0, 0)
+    # moon: a disc with its shadowed part cut by a second disc
+    mx, my, mr = c + 18, c - 26, 24
+    lay.disc(mx, my, mr, "moon1")
+    lay.disc(mx - 4, my - 4, mr - 8, "moon2")
     a = lay.img.load()
     for y in range(n):
         for x in range(n):
-            if a[x, y][3] and ((x - c) ** 2 + (y - c) ** 2) ** 0.5 < 46 and a[x, y][:3] == PAL["moon1"]:
-                if (x + y) % 7 == 0:
-                    a[x, y] = rgba("moon2")
-    roofs = [(16, 78, 36, 60), (34, 70, 58, 52), (56, 80, 80, 58), (76, 74, 104, 62)]
-    for x0, top, x1, peak in roofs:
-        lay.poly([(x0, 104), (x0, top), ((x0 + x1) / 2, peak), (x1, top), (x1, 104)], "wall1")
-    # cut everything outside the inner circle
+            if ((x - (mx + 13)) ** 2 + (y - (my - 9)) ** 2) <= (mr - 2) ** 2 and ((x - mx) ** 2 + (y - my) ** 2) <= mr * mr:
+                a[x, y] = sky.img.getpixel((x, y))
+    # stars
+    for sx, sy in ((46, 44), (62, 30), (120, 96), (38, 78), (132, 70), (84, 52), (150, 100)):
+        lay.px(sx, sy, "text")
+    # blocks of flats, their windows dark but one
+    blocks = [(20, 112, 44), (44, 96, 40), (84, 118, 30), (114, 104, 48), (146, 122, 24)]
+    for bx, top, bw in blocks:
+        lay.rect(bx, top, bw, n - top, "wall1")
+        lay.rect(bx, top, bw, 2, "moon0")          # snow on the roof
+        lay.rect(bx + bw - 3, top + 2, 3, n - top, "wall0")
+        for wy in range(top + 6, n - 10, 8):
+            for wx in range(bx + 4, bx + bw - 6, 7):
+                lay.rect(wx, wy, 3, 4, "wall0")
+    lay.rect(62, 120, 3, 4, "amber")
+    lay.px(63, 124, "amber0")
+    # cut to the inner disc, then the rings
     for y in range(n):
         for x in range(n):
             d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
-            if 46 <= d < 52 or d >= 55:
+            if d >= R - 6:
                 a[x, y] = (0, 0, 0, 0)
-    lay.rect(62, 82, 4, 5, "amber")
-    lay.rect(40, 80, 3, 4, "wall3")
-    for sx, sy in ((30, 40), (44, 28), (84, 36), (26, 60), (92, 56)):
-        lay.px(sx, sy, "text")
+            if R - 2 <= d < R + 1:
+                a[x, y] = rgba("text")
+            elif R - 5 <= d < R - 4:
+                a[x, y] = rgba("moon0")
     return upscale(lay, 2)
 
 
@@ -60,7 +78,7 @@ def circle_logo():
 
 def title_logo():
     word = "Tolvane"
-    block = 12
+    block = 16
     w = text_width(word, G57) * block
     h = 7 * block
     pad = block * 2
