@@ -100,6 +100,8 @@ void runTrueEnding(Game& g);                      // the true ending, credits an
 void runBadEnding(Game& g);                       // the bad ending chosen by dayIndex 4, 5 or 6
 void unlockTips(Game& g);                         // the two unlock scans, their announcements and the save
 bool confirmYesNo(const s3d::String& message);    // the yes/no prompt; true for yes
+s3d::String dayDateText(int32_t d);               // the date card of day d: "Montag,25.Dezember" for 0
+s3d::String diaryDateText(int32_t d);             // the diary heading of day d, the day before: "Sonntag,24.Dezember" for 0
 
 // The tips screen from "Hinweise"; false when its configuration could not be loaded (Main then ends).
 bool runTipsScreen(MainState& m);
