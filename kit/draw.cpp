@@ -7,6 +7,7 @@
 #include "kit/raster.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -29,6 +30,16 @@ Sampler currentSampler = Sampler::Linear;
 // count so that g++ -O2 (whose cheap vectoriser wants one) turns them into
 // vector code.
 constexpr int32_t kBlock = 16;
+static_assert(std::endian::native == std::endian::little, "pixel words assume little-endian RGBA");
+
+// Each of a block's 16 alphas four times over, one per channel byte.
+inline void spreadAlpha(const uint8_t* a, uint8_t* a4)
+{
+    uint32_t wide[kBlock];
+    for (int k = 0; k < kBlock; ++k)
+        wide[k] = uint32_t(a[k]) * 0x01010101u;
+    std::memcpy(a4, wide, sizeof wide);
+}
 
 }  // namespace
 
@@ -56,108 +67,191 @@ void coveredRange(double left, double right, int32_t limit, int32_t& first, int3
     last = hi <= 0.0 ? 0 : (hi >= double(limit) ? limit : int32_t(hi));
 }
 
-void blendSpanConst(uint8_t* dst, int32_t n, Color c)
+namespace {
+
+// x / 255 rounded down on 16-bit lanes (x <= 65534).
+inline uint16_t div255u16(uint16_t x) { return uint16_t(uint16_t(x + 1 + (x >> 8)) >> 8); }
+
+// Runs `block` on every whole block of a span and once more on a padded
+// copy of the rest, so that no pixel takes a slower scalar path.
+// block(p, i): blend 16 pixels at p whose first is pixel i of the span;
+// pad(tmp, i, count): prepare the sources of a short block (rest zeroed).
+template <class Block>
+void forBlocks(uint8_t* dst, int32_t n, Block&& block)
 {
-    if (n <= 0 || c.a == 0)
-        return;
-    if (c.a == 255) {
-        const uint8_t px[4] = {c.r, c.g, c.b, 255};
-        for (int32_t i = 0; i < n; ++i)
-            std::memcpy(dst + size_t(i) * 4, px, 4);
-        return;
-    }
-    const uint16_t a = c.a, ia = uint16_t(255 - c.a);
-    const uint8_t chan[4] = {c.r, c.g, c.b, 255};
-    uint16_t add[kBlock * 4];
-    for (int j = 0; j < kBlock * 4; ++j)
-        add[j] = uint16_t(chan[j & 3] * a + 127);
     int32_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        uint8_t* p = dst + size_t(i) * 4;
-        for (int j = 0; j < kBlock * 4; ++j) {
-            const uint16_t x = uint16_t(add[j] + uint16_t(p[j] * ia));
-            p[j] = uint8_t(uint16_t(x + 1 + (x >> 8)) >> 8);
-        }
+    for (; i + kBlock <= n; i += kBlock)
+        block(dst + size_t(i) * 4, i, kBlock);
+    if (i < n) {
+        uint8_t tmp[kBlock * 4] = {};
+        const size_t bytes = size_t(n - i) * 4;
+        std::memcpy(tmp, dst + size_t(i) * 4, bytes);
+        block(tmp, i, n - i);
+        std::memcpy(dst + size_t(i) * 4, tmp, bytes);
     }
-    for (size_t j = size_t(i) * 4; j < size_t(n) * 4; ++j)
-        dst[j] = uint8_t(div255(add[j & 3] + dst[j] * ia));
 }
 
-void blendSpanCover(uint8_t* dst, const uint8_t* cover, int32_t n, Color c)
+}  // namespace
+
+namespace {
+
+// A colour made ready for blending many spans: its bytes and its
+// alpha-weighted terms laid out for one block of pixels.
+struct SolidColour {
+    Color c{};
+    uint8_t bytes[kBlock * 4] = {};    // r g b 255, repeated
+    uint16_t term[kBlock * 4] = {};    // per byte: value * alpha + 127
+    uint16_t inv = 0;                  // 255 - alpha
+};
+
+SolidColour makeSolid(Color c)
 {
-    if (n <= 0 || c.a == 0)
-        return;
-    const uint16_t ca = c.a;
+    SolidColour s;
+    s.c = c;
     const uint8_t chan[4] = {c.r, c.g, c.b, 255};
-    uint8_t col[kBlock * 4];
-    for (int j = 0; j < kBlock * 4; ++j)
-        col[j] = chan[j & 3];
-    int32_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        const uint8_t* m = cover + i;
+    for (int j = 0; j < kBlock * 4; ++j) {
+        s.bytes[j] = chan[j & 3];
+        s.term[j] = uint16_t(chan[j & 3] * c.a + 127);
+    }
+    s.inv = uint16_t(255 - c.a);
+    return s;
+}
+
+// Blends the colour at its own alpha over n pixels at dst.
+void blendSpanConst(uint8_t* __restrict dst, int32_t n, const SolidColour& s)
+{
+    if (n <= 0 || s.c.a == 0)
+        return;
+    if (s.c.a == 255) {
+        int32_t i = 0;
+        for (; i + kBlock <= n; i += kBlock)
+            std::memcpy(dst + size_t(i) * 4, s.bytes, sizeof s.bytes);
+        std::memcpy(dst + size_t(i) * 4, s.bytes, size_t(n - i) * 4);
+        return;
+    }
+    const uint16_t inv = s.inv;
+    forBlocks(dst, n, [&](uint8_t* __restrict p, int32_t, int32_t) {
+        for (int j = 0; j < kBlock * 4; ++j)
+            p[j] = uint8_t(div255u16(uint16_t(s.term[j] + uint16_t(p[j] * inv))));
+    });
+}
+
+// Blends the colour over n pixels at dst, pixel i at alpha
+// (cover[i] * alpha + 127) / 255; zero coverage leaves a pixel untouched.
+void blendSpanCover(uint8_t* __restrict dst, const uint8_t* __restrict cover, int32_t n, const SolidColour& s)
+{
+    if (n <= 0 || s.c.a == 0)
+        return;
+    const uint16_t ca = s.c.a;
+    forBlocks(dst, n, [&](uint8_t* __restrict p, int32_t i, int32_t count) {
+        uint8_t m[kBlock];
+        if (count == kBlock) {
+            std::memcpy(m, cover + i, kBlock);
+        } else {
+            std::memset(m, 0, kBlock);
+            std::memcpy(m, cover + i, size_t(count));
+        }
         uint8_t a[kBlock];
         uint8_t any = 0;
         for (int k = 0; k < kBlock; ++k) {
-            const uint16_t x = uint16_t(m[k] * ca + 127);
-            a[k] = uint8_t(uint16_t(x + 1 + (x >> 8)) >> 8);
+            a[k] = uint8_t(div255u16(uint16_t(m[k] * ca + 127)));
             any |= a[k];
         }
         if (any == 0)
-            continue;
+            return;
         uint8_t a4[kBlock * 4];
+        spreadAlpha(a, a4);
         for (int j = 0; j < kBlock * 4; ++j)
-            a4[j] = a[j >> 2];
-        uint8_t* p = dst + size_t(i) * 4;
-        for (int j = 0; j < kBlock * 4; ++j) {
-            const uint16_t x = uint16_t(col[j] * a4[j] + p[j] * uint16_t(255 - a4[j]) + 127);
-            p[j] = uint8_t(uint16_t(x + 1 + (x >> 8)) >> 8);
-        }
+            p[j] = uint8_t(div255u16(uint16_t(s.bytes[j] * a4[j] + p[j] * uint16_t(255 - a4[j]) + 127)));
+    });
+}
+
+}  // namespace
+
+void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint)
+{
+    n = std::max(0, n);
+    const int32_t blocks = (n + kBlock - 1) / kBlock;
+    const size_t padded = size_t(blocks) * kBlock;
+    row.n = n;
+    row.rgbx.resize(padded);
+    row.term.resize(padded * 4);
+    row.inv.resize(padded * 4);
+    row.kind.resize(size_t(blocks));
+    uint32_t* __restrict words = row.rgbx.data();
+    uint16_t* __restrict terms = row.term.data();
+    uint8_t* __restrict invs = row.inv.data();
+    uint8_t* __restrict kinds = row.kind.data();
+
+    // first the plain copy (or gather), then the block work on it
+    if (cols) {
+        for (int32_t i = 0; i < n; ++i)
+            std::memcpy(&words[i], px + cols[i], 4);
+    } else {
+        std::memcpy(words, px, size_t(n) * 4);
     }
-    for (; i < n; ++i) {
-        const uint32_t a = div255(cover[i] * ca + 127);
-        if (a == 0)
+    for (size_t i = size_t(n); i < padded; ++i)
+        words[i] = 0;   // the padding is clear
+
+    const bool tinted = !(tint == Color(255, 255, 255, 255));
+    uint8_t tint4[kBlock * 4];
+    for (int j = 0; j < kBlock * 4; ++j)
+        tint4[j] = (&tint.r)[j & 3];
+    for (int32_t b = 0; b < blocks; ++b) {
+        uint32_t w[kBlock];
+        std::memcpy(w, words + size_t(b) * kBlock, sizeof w);
+        if (tinted) {
+            uint8_t t[kBlock * 4];
+            std::memcpy(t, w, sizeof w);
+            for (int j = 0; j < kBlock * 4; ++j)
+                t[j] = uint8_t(div255u16(uint16_t(t[j] * tint4[j] + 127)));
+            std::memcpy(w, t, sizeof w);
+        }
+        uint8_t a[kBlock];
+        uint8_t lo = 255, hi = 0;
+        for (int k = 0; k < kBlock; ++k) {
+            a[k] = uint8_t(w[k] >> 24);   // little-endian: alpha is the high byte
+            w[k] |= 0xff000000u;          // the framebuffer stays opaque
+            lo = std::min(lo, a[k]);
+            hi = std::max(hi, a[k]);
+        }
+        std::memcpy(words + size_t(b) * kBlock, w, sizeof w);
+        const uint8_t kind = hi == 0 ? 0 : (lo == 255 ? 1 : 2);
+        kinds[b] = kind;
+        if (kind != 2)
             continue;
-        uint8_t* p = dst + size_t(i) * 4;
-        for (int k = 0; k < 3; ++k)
-            p[k] = uint8_t(div255(chan[k] * a + p[k] * (255 - a) + 127));
+        uint8_t sb[kBlock * 4], a4[kBlock * 4], inv[kBlock * 4];
+        uint16_t term[kBlock * 4];
+        std::memcpy(sb, w, sizeof w);
+        spreadAlpha(a, a4);
+        for (int j = 0; j < kBlock * 4; ++j) {
+            term[j] = uint16_t(sb[j] * a4[j] + 127);
+            inv[j] = uint8_t(255 - a4[j]);
+        }
+        std::memcpy(terms + size_t(b) * kBlock * 4, term, sizeof term);
+        std::memcpy(invs + size_t(b) * kBlock * 4, inv, sizeof inv);
     }
 }
 
-void blendSpanPixels(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int32_t n)
+void blendPrepared(uint8_t* dst, const PreparedRow& row)
 {
-    int32_t i = 0;
-    for (; i + kBlock <= n; i += kBlock) {
-        const uint8_t* al = alpha + i;
-        uint8_t lo = 255, hi = 0;
-        for (int k = 0; k < kBlock; ++k) {
-            lo = std::min(lo, al[k]);
-            hi = std::max(hi, al[k]);
+    const uint32_t* __restrict words = row.rgbx.data();
+    const uint16_t* __restrict terms = row.term.data();
+    const uint8_t* __restrict invs = row.inv.data();
+    const uint8_t* __restrict kinds = row.kind.data();
+    forBlocks(dst, row.n, [&](uint8_t* __restrict p, int32_t i, int32_t) {
+        const uint8_t kind = kinds[i / kBlock];
+        if (kind == 0)
+            return;
+        if (kind == 1) {
+            std::memcpy(p, words + i, kBlock * 4);
+            return;
         }
-        uint8_t* p = dst + size_t(i) * 4;
-        const uint8_t* s = src + size_t(i) * 4;
-        if (hi == 0)
-            continue;
-        if (lo == 255) {
-            std::memcpy(p, s, kBlock * 4);
-            continue;
-        }
-        uint8_t a4[kBlock * 4];
+        const uint16_t* __restrict term = terms + size_t(i) * 4;
+        const uint8_t* __restrict inv = invs + size_t(i) * 4;
         for (int j = 0; j < kBlock * 4; ++j)
-            a4[j] = al[j >> 2];
-        for (int j = 0; j < kBlock * 4; ++j) {
-            const uint16_t x = uint16_t(s[j] * a4[j] + p[j] * uint16_t(255 - a4[j]) + 127);
-            p[j] = uint8_t(uint16_t(x + 1 + (x >> 8)) >> 8);
-        }
-    }
-    for (; i < n; ++i) {
-        const uint32_t a = alpha[i];
-        if (a == 0)
-            continue;
-        uint8_t* p = dst + size_t(i) * 4;
-        const uint8_t* s = src + size_t(i) * 4;
-        for (int k = 0; k < 3; ++k)
-            p[k] = uint8_t(div255(s[k] * a + p[k] * (255 - a) + 127));
-    }
+            p[j] = uint8_t(div255u16(uint16_t(term[j] + uint16_t(p[j] * inv[j]))));
+    });
 }
 
 namespace {
@@ -174,10 +268,11 @@ void fillArea(double x0, double x1, double y0, double y1, Color c)
     int32_t cx0, cx1, cy0, cy1;
     coveredRange(x0, x1, fb.width(), cx0, cx1);
     coveredRange(y0, y1, fb.height(), cy0, cy1);
-    if (cx0 >= cx1)
+    if (cx0 >= cx1 || cy0 >= cy1 || c.a == 0)
         return;
+    const SolidColour solid = makeSolid(c);
     for (int32_t y = cy0; y < cy1; ++y)
-        blendSpanConst(rowPtr(fb, cx0, y), cx1 - cx0, c);
+        blendSpanConst(rowPtr(fb, cx0, y), cx1 - cx0, solid);
 }
 
 // Even-odd scanline fill of a closed outline (points in window pixels).
@@ -197,6 +292,7 @@ void fillOutline(const Vec2* pts, size_t count, Vec2 offset, Color c)
         return;
     int32_t row0, row1;
     coveredRange(top + offset.y, bottom + offset.y, fb.height(), row0, row1);
+    const SolidColour solid = makeSolid(c);
     std::vector<double> xs;
     xs.reserve(count);
     for (int32_t py = row0; py < row1; ++py) {
@@ -214,7 +310,7 @@ void fillOutline(const Vec2* pts, size_t count, Vec2 offset, Color c)
             int32_t x0, x1;
             coveredRange(xs[k] + offset.x, xs[k + 1] + offset.x, fb.width(), x0, x1);
             if (x0 < x1)
-                blendSpanConst(rowPtr(fb, x0, py), x1 - x0, c);
+                blendSpanConst(rowPtr(fb, x0, py), x1 - x0, solid);
         }
     }
 }
@@ -296,19 +392,27 @@ std::map<MaskKey, ShadowMask>& maskCache()
 void blendMask(const ShadowMask& m, int32_t ox, int32_t oy, Color c)
 {
     Image& fb = framebuffer();
+    // coverage below this gives alpha 0 at the colour's alpha: (m a + 127) / 255 < 1
+    const uint8_t least = uint8_t((128 + c.a - 1) / c.a);
+    const SolidColour solid = makeSolid(c);
     for (int32_t y = 0; y < m.h; ++y) {
         const int64_t py = int64_t(oy) + m.top + y;
         if (py < 0 || py >= fb.height())
             continue;
-        int64_t x0 = int64_t(ox) + m.left + m.first[size_t(y)];
-        int64_t x1 = int64_t(ox) + m.left + m.last[size_t(y)];
+        const uint8_t* row = m.cover.data() + size_t(y) * size_t(m.w);
+        int32_t first = m.first[size_t(y)], last = m.last[size_t(y)];
+        while (first < last && row[first] < least)
+            ++first;
+        while (last > first && row[last - 1] < least)
+            --last;
+        int64_t x0 = int64_t(ox) + m.left + first;
+        int64_t x1 = int64_t(ox) + m.left + last;
         const int64_t skip = x0 < 0 ? -x0 : 0;
         x0 += skip;
         x1 = std::min<int64_t>(x1, fb.width());
         if (x0 >= x1)
             continue;
-        const uint8_t* cov = m.cover.data() + size_t(y) * size_t(m.w) + size_t(m.first[size_t(y)] + skip);
-        blendSpanCover(rowPtr(fb, int32_t(x0), int32_t(py)), cov, int32_t(x1 - x0), c);
+        blendSpanCover(rowPtr(fb, int32_t(x0), int32_t(py)), row + first + skip, int32_t(x1 - x0), solid);
     }
 }
 

@@ -6,22 +6,28 @@
 #include "kit/s3d.hpp"
 
 #include <cstdint>
+#include <vector>
 
 namespace s3d::detail {
 
 // x / 255 rounded down, exact for x in [0, 65534], without a division
 inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
-// Blends colour c (its own alpha) over n pixels at dst.
-void blendSpanConst(uint8_t* dst, int32_t n, Color c);
+// A row of source pixels made ready for blending (prepareRow), so that a
+// row drawn several times (a texture scaled up) is worked out once.
+struct PreparedRow {
+    std::vector<uint32_t> rgbx;   // pixel words, alpha byte 255 (copied where opaque)
+    std::vector<uint16_t> term;   // per byte: colour * alpha + 127 (mixed blocks only)
+    std::vector<uint8_t> inv;     // per byte: 255 - alpha (mixed blocks only)
+    std::vector<uint8_t> kind;    // per block of 16 pixels: 0 clear, 1 opaque, 2 mixed
+    int32_t n = 0;                // pixels
+};
 
-// Blends colour c over n pixels at dst, each pixel's alpha being
-// (cover[i] * c.a + 127) / 255; a zero coverage leaves the pixel untouched.
-void blendSpanCover(uint8_t* dst, const uint8_t* cover, int32_t n, Color c);
-
-// Blends n source pixels over dst: src holds RGB plus a byte that must be
-// 255, alpha[i] the pixel's alpha (0..255).
-void blendSpanPixels(uint8_t* dst, const uint8_t* src, const uint8_t* alpha, int32_t n);
+// Prepares n straight-alpha pixels, px[i] or, with cols, px[cols[i]],
+// each channel tinted: (value * tint + 127) / 255.
+void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint);
+// Blends a prepared row over the row.n pixels at dst.
+void blendPrepared(uint8_t* dst, const PreparedRow& row);
 
 // Pixel columns [first, last) whose centres lie in [left, right), clipped to
 // [0, limit); first >= last when none.

@@ -41,14 +41,12 @@ LinearTap linearTap(double u, int32_t n)
     return t;
 }
 
-uint8_t tintChannel(uint32_t texel, uint32_t tint) { return uint8_t(detail::div255(texel * tint + 127)); }
-
 // Row buffers reused between draws (the game draws on one thread).
 struct RowBuffers {
-    std::vector<uint8_t> rgb;     // 4 bytes a pixel, the fourth always 255
-    std::vector<uint8_t> alpha;   // one byte a pixel
+    std::vector<Color> texels;    // linear: the mixed pixels of one row
     std::vector<int32_t> cols;    // point: texel column per pixel
     std::vector<LinearTap> taps;  // linear: taps per pixel
+    detail::PreparedRow prepared;
 };
 
 RowBuffers& rowBuffers()
@@ -75,39 +73,26 @@ void drawRegion(const TextureRegion& r, double left, double top, Color tint)
         return;
     const int32_t n = c1 - c0;
     const int32_t tw = img.width(), th = img.height();
-    const bool white = tint == Color(255, 255, 255, 255);
     RowBuffers& buf = rowBuffers();
-    buf.rgb.resize(size_t(n) * 4);
-    buf.alpha.resize(size_t(n));
-    uint8_t* rgb = buf.rgb.data();
-    uint8_t* alpha = buf.alpha.data();
+    buf.texels.resize(size_t(n));
+    Color* texels = buf.texels.data();
+    auto dstRow = [&](int32_t py) {
+        return reinterpret_cast<uint8_t*>(fb.data() + size_t(py) * size_t(fb.width()) + size_t(c0));
+    };
 
     if (getSampler() == Sampler::Point) {
         buf.cols.resize(size_t(n));
         for (int32_t i = 0; i < n; ++i)
             buf.cols[size_t(i)] = wrapTexel(r.x + (c0 + i + 0.5 - left) / r.sx, tw);
+        const int32_t* cols = buf.cols.data();
         int32_t lastRow = -1;
         for (int32_t py = r0; py < r1; ++py) {
             const int32_t ty = wrapTexel(r.y + (py + 0.5 - top) / r.sy, th);
-            if (ty != lastRow) {   // rows of a scaled texel share one gathered row
+            if (ty != lastRow) {   // rows of a scaled texel share one prepared row
                 lastRow = ty;
-                const Color* src = img.data() + size_t(ty) * size_t(tw);
-                for (int32_t i = 0; i < n; ++i) {
-                    const Color t = src[buf.cols[size_t(i)]];
-                    uint8_t* o = rgb + size_t(i) * 4;
-                    if (white) {
-                        o[0] = t.r; o[1] = t.g; o[2] = t.b; alpha[i] = t.a;
-                    } else {
-                        o[0] = tintChannel(t.r, tint.r);
-                        o[1] = tintChannel(t.g, tint.g);
-                        o[2] = tintChannel(t.b, tint.b);
-                        alpha[i] = tintChannel(t.a, tint.a);
-                    }
-                    o[3] = 255;
-                }
+                prepareRow(buf.prepared, img.data() + size_t(ty) * size_t(tw), cols, n, tint);
             }
-            auto* dst = reinterpret_cast<uint8_t*>(fb.data() + size_t(py) * size_t(fb.width()) + size_t(c0));
-            blendSpanPixels(dst, rgb, alpha, n);
+            blendPrepared(dstRow(py), buf.prepared);
         }
         return;
     }
@@ -135,25 +120,16 @@ void drawRegion(const TextureRegion& r, double left, double top, Color tint)
                 sg += wa * t[k].g;
                 sb += wa * t[k].b;
             }
-            uint8_t* o = rgb + size_t(i) * 4;
-            const auto a = uint32_t((sa + 32768) >> 16);
-            if (sa == 0) {
-                o[0] = o[1] = o[2] = 0;
-            } else {
-                o[0] = uint8_t((sr + sa / 2) / sa);
-                o[1] = uint8_t((sg + sa / 2) / sa);
-                o[2] = uint8_t((sb + sa / 2) / sa);
+            Color mix(0, 0, 0, uint8_t((sa + 32768) >> 16));
+            if (sa != 0) {
+                mix.r = uint8_t((sr + sa / 2) / sa);
+                mix.g = uint8_t((sg + sa / 2) / sa);
+                mix.b = uint8_t((sb + sa / 2) / sa);
             }
-            if (!white) {
-                o[0] = tintChannel(o[0], tint.r);
-                o[1] = tintChannel(o[1], tint.g);
-                o[2] = tintChannel(o[2], tint.b);
-            }
-            o[3] = 255;
-            alpha[i] = white ? uint8_t(a) : tintChannel(a, tint.a);
+            texels[i] = mix;
         }
-        auto* dst = reinterpret_cast<uint8_t*>(fb.data() + size_t(py) * size_t(fb.width()) + size_t(c0));
-        blendSpanPixels(dst, rgb, alpha, n);
+        prepareRow(buf.prepared, texels, nullptr, n, tint);
+        blendPrepared(dstRow(py), buf.prepared);
     }
 }
 

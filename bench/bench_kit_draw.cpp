@@ -1,0 +1,72 @@
+// Speed of the kit's drawing loops at the game's 720 x 576 framebuffer:
+// a full-screen fade fill, the room picture drawn scaled by 3 with point
+// sampling, and the title screen's worst case of soft steam shadows.
+#include "kit/internal.hpp"
+
+#include <benchmark/benchmark.h>
+
+using namespace s3d;
+
+namespace {
+
+void prepareFrame()
+{
+    detail::resizeFramebuffer(720, 576);
+    detail::framebuffer().fill(Color(10, 25, 44, 255));
+    detail::resetDrawState();
+}
+
+// Full-screen fill at alpha 128 (every fade of the game is one).
+void BM_FillScreenAlpha128(benchmark::State& state)
+{
+    prepareFrame();
+    for (auto _ : state) {
+        fillRect(Rect{0, 0, 720, 576}, Color(10, 25, 44, 128));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FillScreenAlpha128)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// A 240 x 192 picture with some clear pixels, scaled by 3, point sampling.
+void BM_TextureScaled3Point(benchmark::State& state)
+{
+    prepareFrame();
+    Image img(240, 192);
+    for (int32_t y = 0; y < 192; ++y)
+        for (int32_t x = 0; x < 240; ++x)
+            img.at(x, y) = Color(uint8_t(x), uint8_t(y), uint8_t(x ^ y), (x + y) % 7 == 0 ? 0 : 255);
+    const Texture tex(img);
+    setSampler(Sampler::Point);
+    for (auto _ : state) {
+        tex.scaled(3, 3).drawAt(Vec2{360, 288});
+        benchmark::ClobberMemory();
+    }
+    detail::resetDrawState();
+}
+BENCHMARK(BM_TextureScaled3Point)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Six steam lines of 60 puffs: radius 12, blur 40, spread 12, alphas 7..40,
+// at drifting sub-pixel positions.
+void BM_SteamShadows360(benchmark::State& state)
+{
+    prepareFrame();
+    std::vector<Vec2> pos;
+    std::vector<Color> col;
+    seedRandom(1);
+    for (int i = 0; i < 360; ++i) {
+        pos.push_back(Vec2{randomDouble(-2, 722), randomDouble(100, 560)});
+        const auto grey = uint8_t(randomInt(120, 190));
+        col.push_back(Color(grey, grey, grey, uint8_t(randomInt(7, 40))));
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 360; ++i) {
+            pos[size_t(i)].x += 0.37;
+            pos[size_t(i)].y -= 0.29;
+            drawCircleShadow(pos[size_t(i)], 12.0, Vec2{}, 40.0, 12.0, col[size_t(i)]);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SteamShadows360)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
