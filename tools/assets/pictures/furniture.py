@@ -345,21 +345,30 @@ def trash_frames():
 BED = (-0.52, 0.72, -0.78, 1.45)
 
 
-def bed_base(lay, iso, made=True):
+def bed_base(lay, iso, made=True, blanket=True):
     x0, x1, y0, y1 = BED
-    p = iso.p
     iso.box(lay, x0, x1, y0, y1, 0, 5, "wood1", "wood0", "wood0")
     iso.box(lay, x0 + 0.03, x1 - 0.03, y0 + 0.03, y1 - 0.03, 5, 8, "paper1", "paper0", "paper0")
     # headboard against the back
     iso.box(lay, x0, x1, y0 - 0.1, y0, 0, 15, "wood2", "wood1", "wood0")
     # pillow
     iso.box(lay, x0 + 0.12, x1 - 0.12, y0 + 0.05, y0 + 0.45, 8, 10, "paper2", "paper1", "paper1")
-    # blanket
-    b0 = y0 + 0.5 if made else y0 + 0.55
+    if blanket:
+        draw_blanket(lay, iso, y0 + 0.5 if made else y0 + 0.55)
+
+
+def draw_blanket(lay, iso, b0, bump=False):
+    """The blanket from b0 to the foot end; bump: a child lies under it."""
+    x0, x1, y0, y1 = BED
+    p = iso.p
     iso.box(lay, x0 - 0.02, x1 + 0.02, b0, y1 + 0.02, 5, 9, "cloth1", "cloth0", "cloth0")
+    if bump:
+        iso.box(lay, -0.3, 0.42, b0 + 0.02, y0 + 1.75, 9, 11, "cloth1", "cloth0", "cloth0")
+        iso.box(lay, -0.22, 0.34, y0 + 1.75, y0 + 2.05, 9, 10, "cloth1", "cloth0", "cloth0")
     for i in range(1, 4):
         g = b0 + i * (y1 - b0) / 4
         lay.line(p(x0, g, 9), p(x1, g, 9), "cloth2")
+    lay.line(p(x0, b0 + 0.02, 9), p(x1, b0 + 0.02, 9), "cloth2")
 
 
 def doll(lay, iso, gx, gy, h):
@@ -390,36 +399,49 @@ def doll_lying(lay, iso, gx, gy, h):
     lay.paste(d, x - 5, y - 4)
 
 
+def sleeping_head(lay, iso, k):
+    """The child's head on the pillow, turned towards the room; k = 1 stirs."""
+    x0, x1, y0, y1 = BED
+    hx, hy = iso.p(0.12 + 0.06 * k, y0 + 0.28, 10 + k)
+    h = Layer(12, 10)
+    h.ellipse(6, 5, 5, 4.5, "hair1")
+    h.rect(5, 4, 5, 4, "skin1")
+    h.rect(4, 2, 7, 2, "hair1")
+    h.px(6, 5, "ink2")
+    h.px(9, 5, "ink2")
+    h.px(5, 7, "blush")
+    h.outline("ink")
+    lay.paste(h, hx - 6, hy - 8)
+
+
 def sleeper(lay, iso, k):
-    """Row 9 heads and figures: 0 asleep, 1 stirring, 2 sitting up, 3 on the bed's
-    edge, 4 standing by it."""
+    """Row 9: 0 asleep, 1 stirring, 2 sitting up, 3 on the bed's edge, 4 standing
+    by it (the first frame of lying down)."""
     p = iso.p
     x0, x1, y0, y1 = BED
     if k in (0, 1):
-        # a bump under the blanket and the head on the pillow
-        iso.box(lay, x0 + 0.25, x1 - 0.25, y0 + 0.7, y1 - 0.35, 9, 11, "cloth1", "cloth0", "cloth0")
-        hx, hy = p(0.12 + (0.08 if k == 1 else 0), y0 + 0.3, 10)
-        h = Layer(10, 8)
-        h.ellipse(5, 4, 4, 3.5, "hair1")
-        h.rect(4, 4, 4, 3, "skin1")
-        h.px(5, 5, "ink2")
-        h.px(7, 5, "ink2")
-        h.outline("ink")
-        lay.paste(h, hx - 5, hy - 6)
+        sleeping_head(lay, iso, k)
+        top = Layer(lay.w, lay.h)
+        draw_blanket(top, iso, y0 + 0.5, bump=True)
+        top.outline("ink")
+        lay.paste(top, 0, 0)
+        doll_lying(lay, iso, -0.35, y0 + 0.9, 10)
         if k == 1:
-            a, b = p(x1 - 0.1, y0 + 0.7, 9), p(x1 + 0.05, y0 + 1.1, 9)
-            lay.line(a, b, "jump1")
-            lay.px(b[0], b[1], "skin1")
-        doll_lying(lay, iso, x1 - 0.2, y0 + 0.95, 11)
+            arm = Layer(lay.w, lay.h)
+            a, b = p(0.3, y0 + 0.6, 11), p(0.62, y0 + 1.0, 10)
+            arm.line(a, b, "jump1")
+            arm.line((a[0], a[1] + 1), (b[0], b[1] + 1), "jump0")
+            arm.px(b[0] + 1, b[1], "skin1")
+            arm.px(b[0] + 1, b[1] + 1, "skin1")
+            arm.outline("ink")
+            lay.paste(arm, 0, 0)
     elif k == 2:
         doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
         ch.put_figure(lay, ch.figure("half", back=False, shadow=False), p(0.12, y0 + 0.55, 7))
-        # the blanket over the legs
-        iso.box(lay, x0 - 0.02, x1 + 0.02, y0 + 0.62, y1 + 0.02, 5, 9, "cloth1", "cloth0", "cloth0")
-        for i in range(1, 4):
-            g = y0 + 0.62 + i * (y1 - y0 - 0.62) / 4
-            lay.line(p(x0, g, 9), p(x1, g, 9), "cloth2")
-        lay.outline("ink")
+        top = Layer(lay.w, lay.h)
+        draw_blanket(top, iso, y0 + 0.62)
+        top.outline("ink")
+        lay.paste(top, 0, 0)
     elif k == 3:
         doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
         ch.put_figure(lay, ch.figure("sit", back=False), p(x1 - 0.05, 0.35, 0))
@@ -440,7 +462,7 @@ def bed_frames():
     asleep = []
     for k in range(5):
         lay, iso = cell(5)
-        bed_base(lay, iso, made=False)
+        bed_base(lay, iso, made=False, blanket=k >= 3)
         lay.outline("ink")
         sleeper(lay, iso, k)
         asleep.append(lay)
@@ -507,6 +529,9 @@ def backpack_frames():
                 iso.quad_x(lay, x1 + 0.01, y0 + 0.02, y1 - 0.02, 9, 13, "red1")
             else:
                 lay.poly([p(x1, y0, 9), p(x1, y1, 9), p(x1 + 0.4, y1, 9), p(x1 + 0.4, y0, 9)], "red1")
+        # a side pocket and the reflective strip of a school bag
+        iso.quad_y(lay, y1 + 0.01, x0 + 0.1, x1 - 0.1, 1, 5, "red0")
+        lay.line(p(x0 + 0.12, y1 + 0.01, 3), p(x1 - 0.12, y1 + 0.01, 3), "moon0")
         if k >= 3:
             # worksheets and a torn book come out onto the floor
             iso.box(lay, x1 + 0.1, x1 + 0.45, -0.5, -0.2, 0, 1, "paper2", "paper1", "paper1")

@@ -285,6 +285,27 @@ def draw_details(lay):
             lay.line((x0, y0), (x1, y1), "red1")
 
 
+def draw_drawings(lay):
+    """Two of the children's crayon drawings taped to the wall over the bed:
+    two figures holding hands, and a house under a moon."""
+    p = ISO.p
+    left_wall_rect(lay, 0.75, 1.55, 27, 38, "paper1")
+    left_wall_rect(lay, 0.75, 1.55, 37, 38, "paper2")
+    for g, h0, h1 in ((0.95, 29, 33), (1.3, 29, 32)):
+        left_wall_rect(lay, g, g + 0.1, h0, h1, "cloth1" if g < 1 else "red1")
+        x, y = p(-0.5, g + 0.05, h1 + 2)
+        lay.px(x, y, "cloth1" if g < 1 else "red1")
+    lay.line(p(-0.5, 1.05, 31), p(-0.5, 1.3, 31), "ink2")
+    x, y = p(-0.5, 0.8, 38)
+    lay.px(x, y, "paper0")                                  # tape
+    left_wall_rect(lay, 1.8, 2.45, 30, 39, "paper2")
+    left_wall_rect(lay, 1.95, 2.3, 31, 34, "red0")         # house
+    lay.line(p(-0.5, 1.95, 34), p(-0.5, 2.12, 36), "red0")
+    lay.line(p(-0.5, 2.12, 36), p(-0.5, 2.3, 34), "red0")
+    x, y = p(-0.5, 2.35, 37)
+    lay.px(x, y, "amber")                                   # the moon
+
+
 def build():
     lay = Layer(W, H)
     draw_floor(lay)
@@ -294,6 +315,7 @@ def build():
     draw_window(lay)
     draw_door(lay)
     draw_calendar(lay)
+    draw_drawings(lay)
     draw_wall_caps(lay)
     return lay
 
