@@ -2,6 +2,7 @@
 // the window for the current scale, registers the font files and makes the
 // fonts and the main text box anew, runs the title menu and sends the
 // player on. F4 ends a pass so that the next one rebuilds everything.
+#include "game/Game.hpp"
 #include "game/MainState.hpp"
 
 s3d::Polygon nextMarker(int32_t s) {
@@ -45,6 +46,14 @@ void runOuterLoop(MainState& m) {
         if (!runTitleMenu(m)) {
             releasePass(m);
             return;  // "Beenden": road C
+        }
+        if (m.menuChoice == 0 && !runGame(m)) {
+            releasePass(m);
+            return;  // a diary file was missing: road C
+        }
+        if (m.menuChoice == 1 && !runTipsScreen(m)) {
+            releasePass(m);
+            return;  // the tips configuration failed: road C
         }
         // The game (0) and the tips screen (1) come back here.
         releasePass(m);
