@@ -205,7 +205,9 @@ def desk_frames():
 
 # -- shelf ------------------------------------------------------------------
 
-SHELF_FOOT = (-0.72, 0.72, -1.08, -0.48)
+# The shelf stands a little out from the wall, around its grid position, so
+# that the child pushing it from cell (cellX + 1, cellY) stands at its end.
+SHELF_FOOT = (-0.72, 0.72, -0.8, 0.1)
 
 
 def shelf_body(lay, iso):
@@ -231,16 +233,16 @@ def shelf_body(lay, iso):
 
 def shelf_frames():
     out = []
-    at = child_at(3, (5.0, 1.0), 1.0)
-    # the child pushes at the shelf's far end (towards +gx), seen from behind
+    # the child pushes at the shelf's far end, seen from behind, where its
+    # walker stood on arrival: cell (7, 1) for the shelf at (5.9, 0.6)
+    at = child_at(3, (7, 1), 1.0)
     for k in range(4):
         lay, iso = cell(3)
         shelf_body(lay, iso)
         lay.outline("ink")
         if k > 0:
-            end = iso.p(SHELF_FOOT[1] + 0.28, -0.72)
             pose = ["stand", "reach", "walk_a", "walk_b"][k]
-            ch.put_figure(lay, ch.figure(pose, back=True), (end[0] + 1, end[1] + 1), flip=True)
+            ch.put_figure(lay, ch.figure(pose, back=True), (at[0] - 2, at[1]), flip=True)
         out.append(lay)
     return out
 
@@ -446,8 +448,9 @@ def sleeper(lay, iso, k):
         doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
         ch.put_figure(lay, ch.figure("sit", back=False), p(x1 - 0.05, 0.35, 0))
     else:
+        # standing where its walker stopped, at cell (2, 2), facing the bed
         doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
-        ch.put_figure(lay, ch.figure("stand", back=True), p(x1 + 0.75, 0.8, 0), flip=True)
+        ch.put_figure(lay, ch.figure("stand", back=True), child_at(5, (2, 2)), flip=True)
 
 
 def bed_frames():
