@@ -125,8 +125,13 @@ void Image::fill(Color c) { std::fill(px_.begin(), px_.end(), c); }
 
 void Image::paint(Image& dst, int32_t x, int32_t y, Color tint) const
 {
-    if (isEmpty() || dst.isEmpty() || &dst == this)
+    if (isEmpty() || dst.isEmpty())
         return;
+    if (&dst == this) {   // onto itself: read from a copy
+        const Image copy = *this;
+        copy.paint(dst, x, y, tint);
+        return;
+    }
     // the overlap in destination pixels (64-bit so that far offsets cannot wrap)
     const int64_t x0 = std::max<int64_t>(0, x), y0 = std::max<int64_t>(0, y);
     const int64_t x1 = std::min<int64_t>(dst.width(), int64_t(x) + w_);

@@ -80,17 +80,32 @@ void drawRegion(const TextureRegion& r, double left, double top, Color tint)
         return reinterpret_cast<uint8_t*>(fb.data() + size_t(py) * size_t(fb.width()) + size_t(c0));
     };
 
-    if (getSampler() == Sampler::Point) {
+    // Linear sampling that lands every pixel centre on a texel centre (scale
+    // 1, whole-pixel offset, inside the texture) mixes nothing: it is point
+    // sampling, done the fast way. The captured screen is drawn like this.
+    const bool texelAligned = r.sx == 1.0 && r.sy == 1.0 && std::floor(left - r.x) == left - r.x &&
+                              std::floor(top - r.y) == top - r.y && r.x + (c0 + 0.5 - left) >= 0.0 &&
+                              r.y + (r0 + 0.5 - top) >= 0.0 && r.x + (c1 - 0.5 - left) < tw &&
+                              r.y + (r1 - 0.5 - top) < th;
+    if (getSampler() == Sampler::Point || texelAligned) {
         buf.cols.resize(size_t(n));
         for (int32_t i = 0; i < n; ++i)
             buf.cols[size_t(i)] = wrapTexel(r.x + (c0 + i + 0.5 - left) / r.sx, tw);
         const int32_t* cols = buf.cols.data();
+        // unscaled and unwrapped: the texels are read in a row, not gathered
+        bool contiguous = true;
+        for (int32_t i = 0; i < n; ++i)
+            contiguous &= cols[i] == cols[0] + i;
+        const int32_t firstCol = cols[0];
+        if (contiguous)
+            cols = nullptr;
         int32_t lastRow = -1;
         for (int32_t py = r0; py < r1; ++py) {
             const int32_t ty = wrapTexel(r.y + (py + 0.5 - top) / r.sy, th);
             if (ty != lastRow) {   // rows of a scaled texel share one prepared row
                 lastRow = ty;
-                prepareRow(buf.prepared, img.data() + size_t(ty) * size_t(tw), cols, n, tint);
+                const Color* src = img.data() + size_t(ty) * size_t(tw);
+                prepareRow(buf.prepared, contiguous ? src + firstCol : src, cols, n, tint);
             }
             blendPrepared(dstRow(py), buf.prepared);
         }
@@ -112,19 +127,28 @@ void drawRegion(const TextureRegion& r, double left, double top, Color tint)
             const uint64_t wx1 = tx.w1, wx0 = 256 - tx.w1;
             const Color t[4] = {row0[tx.i0], row0[tx.i1], row1[tx.i0], row1[tx.i1]};
             const uint64_t w[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1};   // sum 65536
-            uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
-            for (int k = 0; k < 4; ++k) {
-                const uint64_t wa = w[k] * t[k].a;
-                sa += wa;
-                sr += wa * t[k].r;
-                sg += wa * t[k].g;
-                sb += wa * t[k].b;
-            }
-            Color mix(0, 0, 0, uint8_t((sa + 32768) >> 16));
-            if (sa != 0) {
-                mix.r = uint8_t((sr + sa / 2) / sa);
-                mix.g = uint8_t((sg + sa / 2) / sa);
-                mix.b = uint8_t((sb + sa / 2) / sa);
+            Color mix;
+            if (t[0].a == t[1].a && t[0].a == t[2].a && t[0].a == t[3].a) {
+                // equal alphas (the usual opaque case) weigh alike: no division
+                mix.a = t[0].a;
+                mix.r = uint8_t((w[0] * t[0].r + w[1] * t[1].r + w[2] * t[2].r + w[3] * t[3].r + 32768) >> 16);
+                mix.g = uint8_t((w[0] * t[0].g + w[1] * t[1].g + w[2] * t[2].g + w[3] * t[3].g + 32768) >> 16);
+                mix.b = uint8_t((w[0] * t[0].b + w[1] * t[1].b + w[2] * t[2].b + w[3] * t[3].b + 32768) >> 16);
+            } else {
+                uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const uint64_t wa = w[k] * t[k].a;
+                    sa += wa;
+                    sr += wa * t[k].r;
+                    sg += wa * t[k].g;
+                    sb += wa * t[k].b;
+                }
+                mix = Color(0, 0, 0, uint8_t((sa + 32768) >> 16));
+                if (sa != 0) {
+                    mix.r = uint8_t((sr + sa / 2) / sa);
+                    mix.g = uint8_t((sg + sa / 2) / sa);
+                    mix.b = uint8_t((sb + sa / 2) / sa);
+                }
             }
             texels[i] = mix;
         }

@@ -354,6 +354,17 @@ TEST(KitDraw, PointSamplingWrapsOutsideTheTexture)
         EXPECT_EQ(px(x, 0).r, row[x]) << x;
 }
 
+TEST(KitDraw, LinearAtScaleOneCopiesTexelsAndClampsAtTheEdge)
+{
+    const Texture tex = solidTexture({Color(1, 0, 0), Color(2, 0, 0), Color(3, 0, 0), Color(4, 0, 0)}, 4);
+    resetFrame(12, 1);
+    tex.draw(Vec2{5, 0});
+    tex.region(2, 0, 4, 1).draw(Vec2{0, 0});   // past the right edge: the last texel, not a wrap
+    const uint8_t row[12] = {3, 4, 4, 4, 10, 1, 2, 3, 4, 10, 10, 10};
+    for (int32_t x = 0; x < 12; ++x)
+        EXPECT_EQ(px(x, 0).r, row[x]) << x;
+}
+
 TEST(KitDraw, TintMultipliesColourAndAlpha)
 {
     const Texture tex = solidTexture({Color(200, 100, 50, 255)}, 1);
@@ -530,6 +541,14 @@ TEST(KitImage, PaintComposesOverTheDestinationsAlpha)
     EXPECT_EQ(dst.at(0, 0), Color(0, 0, 0, 255));   // src (1, 1) is clear
     src.paint(dst, 1, -1);
     EXPECT_EQ(dst.at(1, 0), Color(200, 100, 50, 255));
+    // onto itself: read as it was before
+    Image row(3, 1);
+    row.at(0, 0) = Color(1, 0, 0, 255);
+    row.at(1, 0) = Color(2, 0, 0, 255);
+    row.at(2, 0) = Color(3, 0, 0, 255);
+    row.paint(row, 1, 0);
+    EXPECT_EQ(row.at(1, 0).r, 1);
+    EXPECT_EQ(row.at(2, 0).r, 2);
     src.paint(dst, 2147483600, 2147483600);
     src.paint(dst, -2147483600, 0);
     EXPECT_EQ(dst.at(0, 1), Color(0, 0, 0, 255));
