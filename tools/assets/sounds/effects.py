@@ -14,6 +14,7 @@ SR = synth.SR
 
 
 def _n(sec):
+    """Samples in `sec` seconds."""
     return int(sec * SR)
 
 
@@ -80,6 +81,36 @@ def room(x, r, size=0.4, wet=0.18):
     return x + wet * synth.convolve(x, ir, circular=False)
 
 
+def limit(x, threshold_db, amount=0.7):
+    """A look-ahead peak limiter for a stereo sound: above `threshold_db`
+    (relative to its own peak) the level is pulled down by `amount` (0: none,
+    1: flat), so a short, peaky sound carries further at the same peak."""
+    n = x.shape[1]
+    block = 64
+    m = -(-n // block) * block
+    a = np.zeros(m)
+    a[:n] = np.max(np.abs(x), axis=0)
+    peaks = a.reshape(-1, block).max(axis=1)
+    # each block sees its neighbours' peaks, so the gain falls before a hit
+    peaks = np.maximum(peaks, np.maximum(np.roll(peaks, 1), np.roll(peaks, -1)))
+    env = np.repeat(peaks, block)[:n]
+    k = 3 * block
+    env = np.convolve(env, np.ones(k) / k, mode="same")
+    thr = np.max(env) * 10 ** (threshold_db / 20.0)
+    gain = np.where(env > thr, (thr / np.maximum(env, 1e-12)) ** amount, 1.0)
+    return x * gain
+
+
+def saturate(x, drive, split_hz=300.0):
+    """Rounds off the tops of a noisy sound above `split_hz` (tanh at `drive`
+    times that part's peak), leaving the low thump clean: a denser, louder
+    crash without a louder peak and without a buzzing bass."""
+    low = np.stack([synth.lowpass(c, split_hz) for c in x])
+    high = x - low
+    ph = np.max(np.abs(high)) + 1e-12
+    return low + np.tanh(drive * high / ph) * ph / math.tanh(drive)
+
+
 def finish(x, fade_out=0.02):
     """Clean edges: the sound starts and ends at silence. A few milliseconds
     of silence lead in, so that an MP3's coding cannot smear the attack back
@@ -135,7 +166,7 @@ def button_tip():
     r = synth.rng(103)
     n = _n(0.3)
     x = _woody(987.8, n, r, 0.038, 0.3)
-    return finish(room(stereo(x, 0.05), r, 0.22, 0.1))
+    return finish(limit(room(stereo(x, 0.05), r, 0.22, 0.1), -8.0, 0.5))
 
 
 def trash_can():
@@ -154,7 +185,7 @@ def trash_can():
     thud = sine_drop(n, 0.16, 120.0, 70.0, 0.04, 0.09) * 0.5
     x = knock + 0.55 * rustle + bag + puff + thud
     out = stereo(x, 0.1) + 0.25 * moving(rustle, -0.6, 0.6)
-    return finish(room(out, r, 0.35, 0.15), 0.08)
+    return finish(limit(room(out, r, 0.35, 0.15), -12.0), 0.08)
 
 
 def shelf_drag():
@@ -193,7 +224,7 @@ def radio_crash():
     cracking, a bounce and small parts skittering away."""
     r = synth.rng(106)
     n = _n(1.4)
-    impact = 0.7 * sine_drop(n, 0.0, 95.0, 52.0, 0.05, 0.12)
+    impact = 0.45 * sine_drop(n, 0.0, 95.0, 52.0, 0.05, 0.12)
     burst = synth.noise(n, r, 200.0, 9000.0) * decay_env(n, 0.0, 0.07, 0.001)
     crack = grains(n, r, 900.0, 0.0, 0.14, 1200.0, 9000.0, fade=0.05)
     case = sum(ring(n, 0.0, f, d, a) for f, d, a in
@@ -214,14 +245,14 @@ def radio_crash():
     rattle = grains(n, r, 150.0, 0.05, 0.7, 1000.0, 6000.0, fade=0.2) * 0.4
     x = impact + burst + 0.8 * crack + case + bounce + debris + rattle
     out = stereo(x, 0.0) + 0.3 * moving(debris + rattle, -0.2, 0.7)
-    return finish(room(out, r, 0.45, 0.22), 0.1)
+    return finish(saturate(limit(room(out, r, 0.45, 0.22), -20.0, 0.9), 2.5), 0.1)
 
 
 def radio_clunk():
     """A heavy clunk: a knock, then a short metallic clank."""
     r = synth.rng(107)
     n = _n(0.6)
-    knock = sine_drop(n, 0.0, 140.0, 85.0, 0.02, 0.05)
+    knock = 0.6 * sine_drop(n, 0.0, 140.0, 85.0, 0.02, 0.05)
     knock += 0.6 * synth.noise(n, r, 400.0, 5000.0) * decay_env(n, 0.0, 0.012)
     at = 0.07
     clank = sum(ring(n, at, 620.0 * ratio, d, a) for ratio, d, a in
@@ -229,7 +260,7 @@ def radio_clunk():
     clank += 0.6 * synth.noise(n, r, 800.0, 9000.0) * decay_env(n, at, 0.015)
     rattle = grains(n, r, 120.0, at, 0.35, 1500.0, 7000.0, fade=0.08) * 0.25
     x = knock + 0.8 * clank + rattle
-    return finish(room(stereo(x, 0.05), r, 0.35, 0.18), 0.05)
+    return finish(saturate(limit(room(stereo(x, 0.05), r, 0.35, 0.18), -14.0, 0.7), 1.5), 0.05)
 
 
 def closet_slide():
@@ -251,7 +282,7 @@ def closet_slide():
     thud = sine_drop(n, stop_at, 130.0, 80.0, 0.02, 0.06)
     thud += 0.4 * synth.noise(n, r, 200.0, 1800.0) * decay_env(n, stop_at, 0.02)
     x = roll + hiss + rail + 0.7 * thud
-    return finish(room(moving(x, -0.4, 0.3), r, 0.4, 0.18), 0.05)
+    return finish(limit(room(moving(x, -0.4, 0.3), r, 0.4, 0.18), -12.0), 0.05)
 
 
 def tip_chime():
