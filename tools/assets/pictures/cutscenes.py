@@ -57,6 +57,8 @@ def interior(lay, dark=0.0, dawn=0.0, frost=0.0, warm=0.0, window_at=(16, 12, 46
     and the window, lit by the moon or by the morning."""
     wx, wy, ww, wh = window_at
     wall = ["void", "wall0", "wall1", "wall2", "wall3", "dawn1"]
+    if warm > 0:
+        wall = ["void", "wall0", "wall1", "warm0", "warm1", "warm2"]
 
     def wall_level(x, y):
         v = 1.7 - 0.7 * (1 - y / FLOOR_Y) + 0.9 * max(0.0, 1 - abs(x - (wx + ww / 2)) / 80.0)
@@ -71,6 +73,8 @@ def interior(lay, dark=0.0, dawn=0.0, frost=0.0, warm=0.0, window_at=(16, 12, 46
                 c = lay.img.getpixel((x, y))
                 lay.px(x, y, tuple(max(0, v - 6) for v in c[:3]))
     floor = ["void", "floor0", "floor1", "floor2", "floor3", "dawn1"]
+    if warm > 0:
+        floor = ["void", "floor0", "floor1", "floor2", "warm1", "warm2"]
 
     def floor_level(x, y):
         v = 1.4 + (y - FLOOR_Y) / 45.0
@@ -325,7 +329,7 @@ def t_face(lay):
     f.rect(50, 47, 7, 3, "blush")
     f.rect(37, 55, 6, 1, (170, 140, 150))                      # pale lips
     f.rect(38, 46, 2, 3, "skin0")
-    put(lay, f, 56, 24)
+    put(lay, f, 56, 24, outline="ink2")
     lay.rect(0, 100, W, 28, "cloth1")                          # the blanket's edge
     lay.rect(0, 100, W, 2, "cloth2")
     for x in range(8, W, 18):
@@ -349,14 +353,14 @@ def t_door(k, feet=False):
 
 
 def t_kneel(lay):
-    interior(lay, warm=1.0, frost=0.3)
+    interior(lay, warm=0.8, frost=0.3)
     bed(lay, 70, 86)
     mother_kneeling(lay, 58, FLOOR_Y + 14, reach=True)
 
 
 def t_embrace(lay):
-    ramp(lay, 0, 0, W, H, lambda x, y: 1.0 + 1.6 * max(0.0, 1 - abs(x - 60) / 140.0) - y / 300.0,
-         ["wall0", "wall1", "wall2", (150, 110, 90)])
+    ramp(lay, 0, 0, W, H, lambda x, y: 1.0 + 3.2 * max(0.0, 1 - ((x - 50) ** 2 + (y - 30) ** 2) ** 0.5 / 150.0) - y / 300.0,
+         ["wall0", "wall1", "warm0", "warm1", "warm2"])
     lay.rect(0, 96, W, 32, "paper0")                           # the bed behind
     lay.rect(96, 100, 96, 28, "cloth1")
     fig = sprite(120, 110)
@@ -368,6 +372,10 @@ def t_embrace(lay):
     fig.rect(36, 14, 20, 8, "hair0")
     fig.rect(33, 20, 9, 30, "hair0")
     fig.rect(54, 28, 4, 1, "ink2")                             # closed eye
+    fig.px(60, 31, "skin0")                                    # her nose
+    fig.px(60, 30, "skin0")
+    fig.rect(57, 36, 2, 1, "ink2")                             # mouth
+    fig.rect(44, 22, 5, 12, "hair0")                           # hair over her cheek
     fig.px(57, 33, "moon2")                                    # a tear
     fig.px(57, 34, "moon1")
     # the child leaning into her, face on her shoulder
@@ -385,7 +393,7 @@ def t_embrace(lay):
 
 
 def t_hands(lay):
-    ramp(lay, 0, 0, W, H, lambda x, y: 0.8 + x / 120.0, ["wall0", "wall1", "wall2", (150, 110, 90)])
+    ramp(lay, 0, 0, W, H, lambda x, y: 0.8 + x / 70.0, ["wall0", "wall1", "warm0", "warm1", "warm2"])
     lay.rect(0, 70, W, 58, "cloth1")
     for x in range(10, W, 16):
         lay.rect(x, 72, 1, 56, "cloth0")

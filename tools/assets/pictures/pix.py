@@ -70,6 +70,10 @@ PAL = {
     "mother0":  (70, 60, 84),
     "mother1":  (96, 84, 110),
     "mother2":  (124, 110, 136),
+    "warm0":    (70, 70, 92),     # lamplight from the hall on the cold walls
+    "warm1":    (90, 80, 96),
+    "warm2":    (114, 94, 98),
+    "warm3":    (140, 108, 98),
     "dawn0":    (90, 86, 120),
     "dawn1":    (150, 120, 140),
     "dawn2":    (214, 170, 150),
