@@ -77,28 +77,48 @@ def circle_logo():
 # -- title logo -----------------------------------------------------------------
 
 def title_logo():
+    """The game's name in our own block letters, snow lying on their tops, with
+    a crescent moon. Shown at 0.7 or 0.47 of its size, so nothing in it is
+    finer than half a letter block."""
     word = "Tolvane"
     block = 16
+    half = block // 2
     w = text_width(word, G57) * block
     h = 7 * block
     pad = block * 2
-    lay = Layer(w + pad * 2, h + pad * 2 + block * 2)
-    # shadow, then the letters, then a cold highlight on their tops
-    draw_text(lay, pad + block // 2, pad + block // 2, word, "cloth0", G57, block=block)
-    draw_text(lay, pad, pad, word, "text", G57, block=block)
-    a = lay.img.load()
+    moon_w = block * 5
+    lay = Layer(w + pad * 2 + moon_w, h + pad * 2 + block * 2)
+    letters = Layer(lay.w, lay.h)
+    draw_text(letters, pad, pad + block, word, "text", G57, block=block)
+    shadow = Layer(lay.w, lay.h)
+    draw_text(shadow, pad + half, pad + block + half, word, "cloth0", G57, block=block)
+    lay.paste(shadow, 0, 0)
+    lay.paste(letters, 0, 0)
+    # snow on every block whose top is open, and the lower rows a little colder
+    a = letters.img.load()
+    out = lay.img.load()
+    for by in range(pad + block, pad + block + h, block):
+        for bx in range(pad, pad + w, block):
+            if a[bx, by][3] and (by - block < 0 or not a[bx, by - block][3]):
+                for y in range(by, by + half):
+                    for x in range(bx, bx + block):
+                        out[x, y] = (248, 250, 255, 255)
+            if a[bx, by][3] and by >= pad + block * 6:
+                for y in range(by + half, by + block):
+                    for x in range(bx, bx + block):
+                        out[x, y] = rgba("moon1")
+    # a crescent moon above the last letter
+    mx, my, r = pad + w + block * 2, pad + block * 2, block * 2
     for y in range(lay.h):
         for x in range(lay.w):
-            if a[x, y][:3] == PAL["text"] and (y - pad) % block < 3 and (y - pad) // block in (0, 2):
-                a[x, y] = rgba("moon2")
-    # a small snowflake over the 'l'
-    fx = pad + 2 * 6 * block + 2 * block
-    for dx, dy in ((0, 0), (-1, 0), (1, 0), (0, -1), (0, 1)):
-        lay.rect(fx + dx * 4, pad - block - 4 + dy * 4, 4, 4, "moon1")
-    # the underline: a thin line broken in the middle
-    y = pad + h + block
-    lay.rect(pad, y, w // 2 - block, 4, "moon0")
-    lay.rect(pad + w // 2 + block, y, w // 2 - block, 4, "moon0")
+            gx, gy = (x // half) * half + half / 2, (y // half) * half + half / 2
+            inside = (gx - mx) ** 2 + (gy - my) ** 2 <= r * r
+            cut = (gx - mx - block) ** 2 + (gy - my + half) ** 2 <= (r - half) ** 2
+            if inside and not cut:
+                out[x, y] = rgba("moon1")
+    # two stars, half a block each
+    for sx, sy in ((pad + w + block, pad + block * 5), (pad + w - block * 9, pad - half)):
+        lay.rect(sx, sy, half, half, "moon1")
     return lay
 
 
