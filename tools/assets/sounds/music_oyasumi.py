@@ -3,8 +3,6 @@ minute. A music box sings the tune over a soft harp-like waltz (low note on
 the first beat, a quiet chord on the other two) and a pale pad; twenty-four
 bars that loop seamlessly, the last bar leaning back into the first."""
 
-import numpy as np
-
 import score
 import synth
 

@@ -2,10 +2,6 @@
 A celesta carries the tune over slow piano arpeggios, a soft pad and a
 round bass, all in a wide hall; sixteen bars that loop seamlessly."""
 
-import math
-
-import numpy as np
-
 import score
 import synth
 
