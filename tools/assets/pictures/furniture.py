@@ -478,34 +478,45 @@ CLOSET = (-0.72, 0.72, -0.62, -0.2)
 
 
 def closet_frames():
+    """Row 6: a low wardrobe whose left sliding door slides over the right one;
+    behind it hang clothes over a small chest of drawers, the CD case beside."""
     out = []
+    x0, x1, y0, y1 = CLOSET
+    h = 17
+    inner0, inner1 = x0 + 0.05, x1 - 0.05
+    mid = (inner0 + inner1) / 2
+    dw = mid - inner0
     for k in range(4):
         lay, iso = cell(7)
-        x0, x1, y0, y1 = CLOSET
-        h = 17
         p = iso.p
         iso.box(lay, x0, x1, y0, y1, 0, h, "wood2", "wood1", "wood0")
-        # inside: folded clothes, a small chest of drawers and the CD case
-        open_w = (x1 - x0 - 0.1) / 2 * k / 3
-        mid = (x0 + x1) / 2
-        if k > 0:
-            iso.quad_y(lay, y1, mid - open_w, mid, 1, h - 2, "ink2")
-            if k >= 2:
-                iso.quad_y(lay, y1, mid - open_w + 0.05, mid - 0.02, 2, 7, "wood0")
-                iso.quad_y(lay, y1, mid - open_w + 0.05, mid - 0.02, 8, 11, "cloth1")
-                iso.quad_y(lay, y1, mid - open_w + 0.08, mid - 0.05, 12, 14, "red0")
-            if k == 3:
-                cx, cy = p(mid - 0.12, y1, 5)
-                lay.rect(cx, cy - 2, 3, 3, "paper1")
-                lay.px(cx + 1, cy - 1, "mother1")
-        # the sliding doors on the front: the left one slides over the right
-        iso.quad_y(lay, y1, mid + 0.02, x1 - 0.05, 1, h - 1, "wood1")
-        lx0 = x0 + 0.05 + (mid - x0 - 0.05) * k / 3 * 0.98
-        iso.quad_y(lay, y1, lx0, lx0 + (mid - x0 - 0.05), 1, h - 1, "wood2")
-        a, b = p(lx0 + (mid - x0 - 0.05) - 0.08, y1, 8), p(lx0 + (mid - x0 - 0.05) - 0.08, y1, 10)
+        # what is inside, drawn on the front and then covered by the doors
+        iso.quad_y(lay, y1, inner0, inner1, 1, h - 1, "ink2")
+        iso.box(lay, inner0 + 0.04, inner0 + 0.42, y1 - 0.15, y1, 1, 7, "wood1", "wood0", "wood0")
+        for i, hh in enumerate((2, 4, 6)):
+            a, b = p(inner0 + 0.1, y1, hh), p(inner0 + 0.34, y1, hh)
+            lay.line(a, b, "wood2")
+        cx, cy = p(inner0 + 0.5, y1, 1)
+        lay.rect(cx, cy - 4, 3, 4, "paper1")                   # the CD case
+        lay.px(cx + 1, cy - 3, "mother1")
+        g = inner0 + 0.03
+        cols = ["cloth1", "red0", "green0", "jump0", "cloth2", "paper0"]
+        i = 0
+        while g < inner1 - 0.05:
+            iso.quad_y(lay, y1, g, g + 0.07, 8 + (i % 2), h - 3, cols[i % len(cols)])
+            g += 0.1
+            i += 1
+        lay.line(p(inner0, y1, h - 3), p(inner1, y1, h - 3), "metal1")   # the rail
+        # the right door stays; the left one slides over it
+        iso.quad_y(lay, y1, mid, inner1, 1, h - 1, "wood1")
+        lx = inner0 + dw * k / 3.0
+        iso.quad_y(lay, y1, lx, lx + dw, 1, h - 1, "wood2")
+        lay.line(p(lx + dw, y1, 1), p(lx + dw, y1, h - 1), "wood0")
+        a, b = p(lx + dw - 0.1, y1, 7), p(lx + dw - 0.1, y1, 10)
+        lay.line(a, b, "wood0")                                 # the grip
+        a, b = p(mid + 0.1, y1, 7), p(mid + 0.1, y1, 10)
         lay.line(a, b, "wood0")
-        a, b = p(mid + 0.1, y1, 8), p(mid + 0.1, y1, 10)
-        lay.line(a, b, "wood0")
+        lay.line(p(x0, y1, h), p(x1, y1, h), "wood3")
         lay.outline("ink")
         out.append(lay)
     return out

@@ -26,6 +26,13 @@ def main(stage):
     character.build().save(os.path.join(g, "character1.png"))
     neighbor.build().save(os.path.join(g, "neighbor", "0315rinjin1.png"))
     ui.build(stage)
+    # drop cut-scene pictures that an earlier run wrote under names no longer used
+    for folder, pics in (("trueend", cutscenes.TRUE_END), ("badend", cutscenes.BAD_END)):
+        keep = {folder + name + ".png" for name, _ in pics}
+        d = os.path.join(g, folder)
+        for fn in os.listdir(d):
+            if fn.startswith(folder) and fn.endswith(".png") and fn[len(folder):-4].isdigit() and fn not in keep:
+                os.remove(os.path.join(d, fn))
     cutscenes.build(stage)
     print("pictures: written in %.1f s" % (time.time() - t0))
 
