@@ -9,25 +9,16 @@
 #include "text/Number.hpp"
 #include "text/TextLines.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 const char16_t* const kPaddedMusicNoteText = u"   \u266A";   // drawn over the gap in tip 2's title
 const char16_t* const kWrapProbe = u"123  EeAaTtiosnr";       // measures the tip font's average width
 
-DoubleFrame panelOf(s3d::Rect outer) {
-    DoubleFrame f;
-    f.outer = outer;
-    f.inner = s3d::Rect{outer.x + 7, outer.y + 7, outer.w - 14, outer.h - 14};
-    return f;
-}
+}  // namespace
 
-// The double frame: 3 px inside the outer edge and 1 px inside the inner one.
-void drawPanel(const MainState& m, const DoubleFrame& f) {
-    s3d::frameRect(f.outer, m.frameThicknesses[0], 0, m.textColor);
-    s3d::frameRect(f.inner, m.frameThicknesses[1], 0, m.textColor);
-}
-
-// Entry steps 1 to 5; false when the configuration could not be loaded.
 bool enterTipsScreen(MainState& m, TipsScreen& t) {
     const int32_t W = s3d::windowWidth(), H = s3d::windowHeight();
     m.titleMusic.sound.stop(1.0);
@@ -45,7 +36,9 @@ bool enterTipsScreen(MainState& m, TipsScreen& t) {
     readInteger(tipsConfig.getLines(1));      // parsed and not used
     tipsConfig.getLines(1);                   // the font size's label: ignored
     const int32_t N = readInteger(tipsConfig.getLines(1));
-    t.tipTextFont = s3d::Font((N * H) / 480, u"Gemelli");
+    // Widened so that a huge entry cannot overflow; such a size makes no font.
+    const int64_t size = std::clamp<int64_t>(int64_t(N) * H / 480, INT32_MIN, INT32_MAX);
+    t.tipTextFont = s3d::Font(int32_t(size), u"Gemelli");
 
     // A font of no size measures 0 px: no width can be derived, and the
     // reader then shows no text (a wrap width below 1 gives "").
@@ -53,6 +46,8 @@ bool enterTipsScreen(MainState& m, TipsScreen& t) {
     t.tipWrapWidth = w > 0 ? (12 * W) / w : 0;
     return true;
 }
+
+namespace {
 
 // The leaving fade over the captured list, then the music stops.
 void leaveTipsList(MainState& m) {
@@ -74,9 +69,9 @@ void leaveTipsList(MainState& m) {
 
 void buildTipsLayout(TipsScreen& t, int32_t W, int32_t H) {
     const int32_t cx = W / 2, cy = H / 2;
-    t.tipsMessagePanel = panelOf(
+    t.tipsMessagePanel = makeDoubleFrame(
         s3d::Rect{int32_t(0.146 * cx), int32_t(1.52 * cy), int32_t(1.71 * cx), int32_t(0.318 * cy)});
-    t.tipListPanel = panelOf(
+    t.tipListPanel = makeDoubleFrame(
         s3d::Rect{int32_t(0.068 * cx), int32_t(0.07 * cy), int32_t(1.864 * cx), int32_t(1.393 * cy)});
     const s3d::Rect in = t.tipListPanel.inner;
     t.tipRows.assign(10, s3d::Rect{});
@@ -106,7 +101,7 @@ bool runTipsScreen(MainState& m) {
 
     while (s3d::frameStep()) {
         if (t.tipsCounter > 0) t.tipsCounter -= 1;
-        drawPanel(m, t.tipListPanel);
+        t.tipListPanel.draw(m);
         for (int32_t i = 0; i < 10; ++i) {
             const s3d::Rect& row = t.tipRows[size_t(i)];
             const s3d::Vec2 p{double(row.x + 2), double(row.y - h / 3 + 2)};
@@ -125,7 +120,7 @@ bool runTipsScreen(MainState& m) {
                 m.textFont.draw(lockedTipText, p, m.textColor, 1.0);
             }
         }
-        drawPanel(m, msg);
+        msg.draw(m);
         m.textBox.update(m.textFont, s3d::Point{msg.inner.x + W / 80, msg.inner.y + W / 100}, m.textColor, false);
         if (t.tipsCounter == 0)
             m.textBox.drawMarker(s3d::Point{msg.outer.x + msg.outer.w - 46, msg.outer.y + msg.outer.h - 12},

@@ -24,6 +24,8 @@ struct TipsScreen {
     int32_t tipsCounter = 60;                            // frames: the list's fade-in, or the reader's opening
 };
 
+// The entry: music, layout, message, configuration and the tip font; false when the configuration could not be loaded.
+bool enterTipsScreen(MainState& m, TipsScreen& t);
 // The panels, rows and return button rectangle for a window of W x H px.
 void buildTipsLayout(TipsScreen& t, int32_t W, int32_t H);
 
