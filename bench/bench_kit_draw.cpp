@@ -27,7 +27,8 @@ void BM_FillScreenAlpha128(benchmark::State& state)
 }
 BENCHMARK(BM_FillScreenAlpha128)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// A 240 x 192 picture with some clear pixels, scaled by 3, point sampling.
+// A 240 x 192 picture with clear pixels strewn all over (every block of
+// the row blends), scaled by 3, point sampling: the worst case.
 void BM_TextureScaled3Point(benchmark::State& state)
 {
     prepareFrame();
@@ -44,6 +45,24 @@ void BM_TextureScaled3Point(benchmark::State& state)
     detail::resetDrawState();
 }
 BENCHMARK(BM_TextureScaled3Point)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The same with an opaque picture (whole blocks are copied, not blended).
+void BM_TextureScaled3PointOpaque(benchmark::State& state)
+{
+    prepareFrame();
+    Image img(240, 192);
+    for (int32_t y = 0; y < 192; ++y)
+        for (int32_t x = 0; x < 240; ++x)
+            img.at(x, y) = Color(uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255);
+    const Texture tex(img);
+    setSampler(Sampler::Point);
+    for (auto _ : state) {
+        tex.scaled(3, 3).drawAt(Vec2{360, 288});
+        benchmark::ClobberMemory();
+    }
+    detail::resetDrawState();
+}
+BENCHMARK(BM_TextureScaled3PointOpaque)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Six steam lines of 60 puffs: radius 12, blur 40, spread 12, alphas 7..40,
 // at drifting sub-pixel positions.

@@ -207,23 +207,23 @@ void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t 
                 t[j] = uint8_t(div255u16(uint16_t(t[j] * tint4[j] + 127)));
             std::memcpy(w, t, sizeof w);
         }
-        uint8_t a[kBlock];
-        uint8_t lo = 255, hi = 0;
+        uint32_t a4w[kBlock];   // each pixel's alpha in all four bytes
+        uint32_t all = 0xffffffffu, any = 0;
         for (int k = 0; k < kBlock; ++k) {
-            a[k] = uint8_t(w[k] >> 24);   // little-endian: alpha is the high byte
-            w[k] |= 0xff000000u;          // the framebuffer stays opaque
-            lo = std::min(lo, a[k]);
-            hi = std::max(hi, a[k]);
+            a4w[k] = (w[k] >> 24) * 0x01010101u;   // little-endian: alpha is the high byte
+            all &= a4w[k];
+            any |= a4w[k];
+            w[k] |= 0xff000000u;                   // the framebuffer stays opaque
         }
         std::memcpy(words + size_t(b) * kBlock, w, sizeof w);
-        const uint8_t kind = hi == 0 ? 0 : (lo == 255 ? 1 : 2);
+        const uint8_t kind = any == 0 ? 0 : (all == 0xffffffffu ? 1 : 2);
         kinds[b] = kind;
         if (kind != 2)
             continue;
         uint8_t sb[kBlock * 4], a4[kBlock * 4], inv[kBlock * 4];
         uint16_t term[kBlock * 4];
         std::memcpy(sb, w, sizeof w);
-        spreadAlpha(a, a4);
+        std::memcpy(a4, a4w, sizeof a4w);
         for (int j = 0; j < kBlock * 4; ++j) {
             term[j] = uint16_t(sb[j] * a4[j] + 127);
             inv[j] = uint8_t(255 - a4[j]);
