@@ -121,7 +121,7 @@ def radio_scene_frames():
             lay.paste(r, 0, 0)
         elif k == 2:
             r = Layer(66, ROW_H)
-            radio_body(r, iso, 0.6, 1.35, 20, dial=False)
+            radio_body(r, iso, 0.6, 1.35, 16, dial=False)
             r.outline("ink")
             ch.put_figure(lay, ch.figure("raise", back=True), at)
             lay.paste(r, 0, 0)
@@ -155,21 +155,28 @@ def desk_base(lay, iso):
 
 
 def diary(lay, iso, top, written, closed=False):
+    """The diary on the desk: open with `written` of its six lines filled, or
+    closed with the pencil on it."""
     p = iso.p
     if closed:
-        iso.box(lay, -0.3, 0.1, -0.2, 0.15, top, top + 1, "red1", "red0", "red0")
-        lay.line(p(0.15, -0.1, top), p(0.45, 0.1, top), "paper1")    # the pencil
+        iso.box(lay, -0.38, 0.12, -0.24, 0.2, top, top + 1, "red1", "red0", "red0")
+        lay.line(p(-0.3, -0.02, top + 1), p(0.05, -0.02, top + 1), "red0")
+        lay.line(p(0.22, -0.12, top), p(0.5, 0.12, top), "amber0")    # the pencil
         return
-    lay.poly([p(-0.42, -0.22, top), p(0.3, -0.22, top), p(0.3, 0.2, top), p(-0.42, 0.2, top)], "red0")
-    lay.poly([p(-0.38, -0.18, top), p(-0.05, -0.18, top), p(-0.05, 0.16, top), p(-0.38, 0.16, top)], "paper2")
-    lay.poly([p(-0.03, -0.18, top), p(0.26, -0.18, top), p(0.26, 0.16, top), p(-0.03, 0.16, top)], "paper1")
-    # lines of writing filling the pages
-    lines = [(-0.35, -0.08), (-0.35, -0.0), (-0.35, 0.08), (0.0, -0.1), (0.0, -0.02), (0.0, 0.06)]
+    lay.poly([p(-0.52, -0.3, top), p(0.42, -0.3, top), p(0.42, 0.28, top), p(-0.52, 0.28, top)], "red0")
+    lay.poly([p(-0.48, -0.26, top), p(-0.06, -0.26, top), p(-0.06, 0.24, top), p(-0.48, 0.24, top)], "paper2")
+    lay.poly([p(-0.02, -0.26, top), p(0.38, -0.26, top), p(0.38, 0.24, top), p(-0.02, 0.24, top)], "paper1")
+    lines = [(-0.44, -0.14), (-0.44, -0.02), (-0.44, 0.1), (0.02, -0.16), (0.02, -0.04), (0.02, 0.08)]
     for i in range(min(written, len(lines))):
         gx, gy = lines[i]
-        lay.line(p(gx, gy, top), p(gx + 0.22, gy, top), "ink2")
-    # pencil
-    lay.line(p(0.3, -0.05, top + 1), p(0.5, 0.12, top + 1), "amber0")
+        for k in range(0, 4):
+            x, y = p(gx + 0.04 + k * 0.085, gy, top)
+            lay.px(x, y, "ink2" if k % 2 == 0 else "paper0")
+    # the pencil where the writing stops
+    gx, gy = lines[min(max(written, 1), 6) - 1]
+    a = p(gx + 0.32, gy + 0.02, top + 1)
+    lay.line(a, (a[0] + 3, a[1] + 2), "amber0")
+    lay.px(a[0], a[1], "ink2")
 
 
 def desk_frames():
