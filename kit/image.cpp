@@ -121,7 +121,20 @@ Image::Image(const ArchivedFileReader& png)
     px_ = std::move(r.pixels);
 }
 
-void Image::fill(Color c) { std::fill(px_.begin(), px_.end(), c); }
+void Image::fill(Color c)
+{
+    // one pixel, then doubling copies: memcpy runs at full width, where a
+    // loop over four-byte pixels would not
+    if (px_.empty())
+        return;
+    px_[0] = c;
+    size_t done = 1;
+    while (done < px_.size()) {
+        const size_t n = std::min(done, px_.size() - done);
+        std::memcpy(px_.data() + done, px_.data(), n * sizeof(Color));
+        done += n;
+    }
+}
 
 void Image::paint(Image& dst, int32_t x, int32_t y, Color tint) const
 {
