@@ -34,7 +34,7 @@ G35 = {
     "7": ["###", "..#", ".#.", ".#.", ".#."],
     "8": ["###", "#.#", "###", "#.#", "###"],
     "9": ["###", "#.#", "###", "..#", "##."],
-    "M": ["#.#", "###", "###", "#.#", "#.#"],
+    "M": ["#...#", "##.##", "#.#.#", "#...#", "#...#"],
     "D": ["##.", "#.#", "#.#", "#.#", "##."],
     "F": ["###", "#..", "##.", "#..", "#.."],
     "S": [".##", "#..", ".#.", "..#", "##."],
@@ -47,18 +47,17 @@ G35 = {
 
 
 def text_width(s, font, gap=1):
-    w = len(next(iter(font.values()))[0])
-    return len(s) * (w + gap) - gap if s else 0
+    return sum(len(font[ch][0]) + gap for ch in s) - gap if s else 0
 
 
 def draw_text(lay, x, y, s, c, font=G57, gap=1, block=1):
-    """Letters with their top-left at (x, y); block scales every dot."""
-    w = len(next(iter(font.values()))[0])
+    """Letters with their top-left at (x, y); block scales every dot. Each
+    glyph advances by its own width."""
     for ch in s:
         g = font[ch]
         for r, row in enumerate(g):
             for k, v in enumerate(row):
                 if v == "#":
                     lay.rect(x + k * block, y + r * block, block, block, c)
-        x += (w + gap) * block
+        x += (len(g[0]) + gap) * block
     return x

@@ -178,7 +178,8 @@ def calendar():
     cw = 13
     x0 = (W - cw * 7) // 2 + 1
     for i, d in enumerate(days):
-        draw_text(lay, x0 + i * cw + 2, 50, d, "ink2" if i < 6 else "red1", G35, gap=1)
+        dx = (cw - 1 - text_width(d, G35)) // 2
+        draw_text(lay, x0 + i * cw + dx, 50, d, "ink2" if i < 6 else "red1", G35, gap=1)
     lay.rect(x0, 56, cw * 7 - 1, 1, "paper0")
     # 1 December is a Friday; the 25th a Monday
     day = 1
