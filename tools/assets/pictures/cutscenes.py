@@ -307,36 +307,55 @@ def t_room_night(lay):
     bed(lay, 80, 86)
 
 
-def t_face(lay):
+def t_face(lay, frost=0.0):
+    """Close on the sleeping child: the face on the pillow, the blanket pulled
+    up to the chin."""
     ramp(lay, 0, 0, W, H, lambda x, y: 1.2 + y / 110.0, ["void", "wall0", "wall1"])
-    lay.rect(0, 62, W, 66, "paper1")                           # the pillow, close
-    lay.rect(0, 62, W, 2, "paper2")
-    for x in range(6, W, 22):
-        lay.rect(x, 66, 1, 30, "paper0")
-    f = sprite(80, 70)
-    f.ellipse(40, 36, 30, 30, "hair1")                         # hair spread on the pillow
-    f.ellipse(40, 40, 22, 24, "skin1")
-    f.ellipse(40, 44, 19, 19, "skin1")
-    f.rect(18, 14, 44, 14, "hair1")                            # fringe
-    for i in range(0, 44, 5):
-        f.rect(18 + i, 28, 3, 2 + (i * 7) % 4, "hair1")
-    f.rect(22, 22, 36, 2, "hair2")
-    f.rect(26, 40, 9, 2, "ink2")                               # closed eyes
-    f.rect(46, 40, 9, 2, "ink2")
-    f.px(25, 39, "ink2")
-    f.px(55, 39, "ink2")
-    f.rect(24, 47, 7, 3, "blush")
-    f.rect(50, 47, 7, 3, "blush")
-    f.rect(37, 55, 6, 1, (170, 140, 150))                      # pale lips
-    f.rect(38, 46, 2, 3, "skin0")
-    put(lay, f, 56, 24, outline="ink2")
-    lay.rect(0, 100, W, 28, "cloth1")                          # the blanket's edge
-    lay.rect(0, 100, W, 2, "cloth2")
+    # the pillow, soft and creased
+    pil = sprite(W, 80)
+    pil.ellipse(96, 40, 100, 34, "paper1")
+    pil.ellipse(96, 34, 90, 26, "paper2")
+    for x0, y0, x1, y1 in ((20, 30, 40, 40), (150, 28, 172, 44), (60, 12, 80, 16), (120, 14, 140, 10)):
+        pil.line((x0, y0), (x1, y1), "paper0")
+    put(lay, pil, 0, 30, outline="ink2")
+    f = sprite(90, 84)
+    cx, cy = 45, 44
+    # hair spread out on the pillow around the head
+    f.ellipse(cx, cy - 4, 34, 30, "hair1")
+    for i in range(1, 8):
+        x = cx - 32 + i * 8
+        f.line((x, cy - 8), (x - 4 + (i % 3) * 4, cy + 12), "hair0")
+        f.line((x + 3, cy - 20), (x + 1, cy - 6), "hair2")
+    # the face: an oval, shaded towards its right side
+    f.ellipse(cx, cy + 6, 20, 23, "skin1")
+    f.ellipse(cx + 8, cy + 8, 11, 19, "skin0")
+    f.ellipse(cx - 1, cy + 6, 18, 22, "skin1")
+    # fringe falling over the forehead
+    f.poly([(cx - 21, cy - 22), (cx + 21, cy - 22), (cx + 20, cy + 1), (cx + 12, cy - 2), (cx + 5, cy + 3),
+            (cx - 3, cy - 1), (cx - 11, cy + 3), (cx - 20, cy + 1)], "hair1")
+    f.line((cx + 8, cy - 14), (cx + 12, cy - 2), "hair2")
+    f.line((cx - 10, cy - 4), (cx - 6, cy + 2), "hair2")
+    # closed eyes: a curved line with lashes
+    for ex in (cx - 10, cx + 6):
+        f.line((ex, cy + 8), (ex + 3, cy + 9), "ink2")
+        f.line((ex + 3, cy + 9), (ex + 7, cy + 8), "ink2")
+        f.px(ex + 1, cy + 10, "ink2")
+        f.px(ex + 5, cy + 10, "ink2")
+    f.rect(cx - 14, cy + 14, 6, 2, "blush")
+    f.rect(cx + 10, cy + 14, 5, 2, "blush")
+    f.px(cx + 1, cy + 15, "skin0")                         # the nose's shadow
+    f.px(cx + 2, cy + 16, "skin0")
+    f.rect(cx - 2, cy + 21, 5, 1, (176, 140, 150))          # pale lips
+    f.px(cx - 3, cy + 20, (176, 140, 150))
+    put(lay, f, 51, 14, outline="ink2")
+    # the blanket up to the chin
+    lay.poly([(0, 96), (60, 90), (96, 94), (140, 89), (W, 93), (W, H), (0, H)], "cloth1")
+    lay.poly([(0, 96), (60, 90), (96, 94), (140, 89), (W, 93), (W, 96), (0, 99)], "cloth2")
     for x in range(8, W, 18):
-        lay.rect(x, 102, 1, 26, "cloth0")
-    rng = random.Random(3)                                     # frost on the wool
-    for _ in range(90):
-        lay.px(rng.randrange(W), 100 + int(rng.random() ** 2 * 28), "moon1")
+        lay.line((x, 100), (x + 4, H), "cloth0")
+    rng = random.Random(3)
+    for _ in range(int(40 + 160 * frost)):                   # frost on the wool
+        lay.px(rng.randrange(W), 96 + int(rng.random() ** 2 * 32), "moon1")
 
 
 def t_door(k, feet=False):
@@ -580,14 +599,14 @@ def b_hands(lay):
 
 
 def b_face(lay):
-    t_face(lay)
+    t_face(lay, frost=1.0)
     lay.darken(0.45, PAL["void"])
     rng = random.Random(5)
-    for _ in range(140):                                      # frost in the hair
-        x, y = 60 + rng.randrange(72), 20 + rng.randrange(40)
+    for _ in range(220):                                       # frost settling in the hair
+        x, y = 62 + rng.randrange(68), 14 + rng.randrange(34)
         c = lay.img.getpixel((x, y))
-        if c[2] > 40:
-            lay.px(x, y, "moon1")
+        if c[0] < 40 and c[2] > 20:
+            lay.px(x, y, "moon0")
 
 
 def b_snow(density, dark):
