@@ -53,8 +53,13 @@ def body(phase=0, back=False, rise=1.0, head_drop=0, eat=False):
         ln = 9 + (i * 7) % 4 + (1 if eat else 0) - abs(i - 5) // 2
         lay.rect(hx - 1 + i, hy - 1 + (1 if i in (0, 9) else 0), 1, ln, "hair0" if i % 3 else "hair1")
     if not back:
+        # one eye through the hair, and under it a chin with a smile too wide
         lay.px(hx + 6, hy + 4, "eye")
         lay.px(hx + 6, hy + 5, "void")
+        lay.rect(hx + 4, hy + 8, 5, 3, "pale2")
+        lay.line((hx + 4, hy + 8), (hx + 5, hy + 9), "void")
+        lay.line((hx + 5, hy + 9), (hx + 8, hy + 9), "void")
+        lay.px(hx + 8, hy + 8, "void")
     # whatever is sunk below the floor is not drawn
     if sink:
         a = lay.img.load()
