@@ -74,8 +74,10 @@ inline uint16_t div255u16(uint16_t x) { return uint16_t(uint16_t(x + 1 + (x >> 8
 
 // Runs `block` on every whole block of a span and once more on a padded
 // copy of the rest, so that no pixel takes a slower scalar path.
-// block(p, i): blend 16 pixels at p whose first is pixel i of the span;
-// pad(tmp, i, count): prepare the sources of a short block (rest zeroed).
+// block(p, i, count): blend the 16 pixels at p, whose first is pixel i of
+// the span and of which `count` are real (the rest of a short block are
+// scratch pixels whose results are dropped; the block reads no source
+// beyond `count`).
 template <class Block>
 void forBlocks(uint8_t* dst, int32_t n, Block&& block)
 {
@@ -319,7 +321,7 @@ void fillOutline(const Vec2* pts, size_t count, Vec2 offset, Color c)
 
 // Coverage of a blurred disc, cut into rows that skip the empty ends.
 struct ShadowMask {
-    int32_t left = 0, top = 0;      // pixel of cover[0] relative to the centre's whole pixel
+    int32_t left = 0, top = 0;      // pixel of cover[0], relative to the point it is drawn from
     int32_t w = 0, h = 0;           // pixels
     std::vector<uint8_t> cover;     // w * h coverages, 0..255
     std::vector<int32_t> first;     // per row: first column with coverage
