@@ -374,9 +374,14 @@ def draw_blanket(lay, iso, b0, bump=False):
     if bump:
         iso.box(lay, -0.3, 0.42, b0 + 0.02, y0 + 1.75, 9, 11, "cloth1", "cloth0", "cloth0")
         iso.box(lay, -0.22, 0.34, y0 + 1.75, y0 + 2.05, 9, 10, "cloth1", "cloth0", "cloth0")
-    for i in range(1, 4):
-        g = b0 + i * (y1 - b0) / 4
-        lay.line(p(x0, g, 9), p(x1, g, 9), "cloth2")
+    # small stars on the child's blanket
+    for i in range(4):
+        for j in range(6):
+            gx = x0 + 0.15 + i * 0.3 + (0.12 if j % 2 else 0)
+            gy = b0 + 0.15 + j * (y1 - b0 - 0.2) / 6
+            if gx < x1 - 0.05:
+                sx, sy = p(gx, gy, 9)
+                lay.px(sx, sy, "paper0" if (i + j) % 3 == 0 else "cloth2")
     lay.line(p(x0, b0 + 0.02, 9), p(x1, b0 + 0.02, 9), "cloth2")
 
 

@@ -163,8 +163,20 @@ def wall_pixel(x, y, g, h, left, stains):
     for sg, sh, r in stains:
         if left and ((g - sg) * 5.0) ** 2 + ((h - sh) / 1.0) ** 2 < (r * 2.5) ** 2 and sh > 35:
             level -= 0.3
-    c = dither(x, y, level, cols)
-    return PAL[c]
+    # a rail along the walls at a child's shoulder height, darker paint below
+    if 21 <= h < 22:
+        return PAL["wall3"] if level > 0.9 else PAL["wall2"]
+    if 20 <= h < 21:
+        return PAL["wall0"]
+    if h < 20:
+        level -= 0.3
+    c = PAL[dither(x, y, level, cols)]
+    # the wallpaper's faded pattern: small diamonds in a lattice
+    u = int(math.floor((g + 0.5) * 11.0))
+    v = int(math.floor(h))
+    if h > 23 and ((u % 6 == 0 and v % 8 == 0) or (u % 6 == 3 and v % 8 == 4)):
+        c = mix(c, PAL["wall3"], 0.35)
+    return c
 
 
 def draw_wall_caps(lay):
