@@ -4,7 +4,7 @@ direction (up-right, down-right, down-left, up-left), columns 0 to 2 standing
 and the two leg frames, 3 to 6 the kneeling poses of the last evening.
 Other generators borrow figures from here for the scenes drawn into furniture.
 """
-from pix import Layer, load_sprites, rgba
+from pix import Layer, load_sprites
 
 CELL_W, CELL_H = 33, 73
 PARTS = None
@@ -52,12 +52,8 @@ def figure(pose="stand", back=False, shadow=True):
     ty = ly - to.anchor[1] + sink
     lay.paste(to, fx - to.anchor[0], ty)
     hd = P[hb if back else hf]
-    if back and pose == "bow":
-        hd = P["head_back"]
     hy = ty + NECK.get(to_name, 0) - hd.anchor[1] + 1 + (1 if back and pose == "bow" else 0)
     lay.paste(hd, fx - hd.anchor[0], hy)
-    if back and pose in ("pray", "bow", "kneel"):
-        pass
     lay.outline("ink")
     if shadow:
         sh = Layer(20, 40)
@@ -94,7 +90,7 @@ def build():
             # feet point: the centre of the 32 x 72 region the game draws
             put_figure(cell, figure(pose, back), (16, 36))
             if flip:
-                cell = Layer(32, CELL_H).copy() if False else _mirror(cell)
+                cell = _mirror(cell)
             sheet.paste(cell, col * CELL_W, row * CELL_H)
     return sheet
 

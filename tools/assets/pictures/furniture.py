@@ -5,7 +5,7 @@ cell), so it stands on its floor cell when the game draws it. Scenes in which
 the child is part of the furniture (radio, desk, shelf, bed) place the child
 where its walker stands during that scene.
 """
-from pix import Layer, Iso, PAL, rgba
+from pix import Layer, Iso
 from geom import Grid, FURNITURE, offset_sheet_px
 import character as ch
 
@@ -36,10 +36,6 @@ def child_at(oid, cell_xy, z_child=1.0):
     w = FURNITURE[oid][6]
     ox, oy = offset_sheet_px((gx, gy), cell_xy, 3, z(3), z_child)
     return (w // 2 + ox, 36 + oy)
-
-
-def shade(lay, cols):
-    pass
 
 
 # -- radio --------------------------------------------------------------------

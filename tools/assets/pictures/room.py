@@ -5,7 +5,7 @@ of the furniture atlas and is drawn over this picture by the game.
 """
 import math
 import random
-from pix import Layer, Iso, PAL, rgba
+from pix import Layer, Iso, PAL
 
 W, H = 240, 192
 # Grid point (0, 0) at height 0, in room.png pixels (window scale 3 layout).
@@ -231,7 +231,6 @@ def draw_window(lay):
     left_wall_rect(lay, y0 - 0.3, y1 + 0.3, h0 - 4, h0 - 2, "wall2")
     # radiator under the window, cold
     left_wall_rect(lay, y0 + 0.2, y1 - 0.2, 6, 15, "metal0")
-    sx0, _ = ISO.p(-0.5, y0 + 0.2, 0)
     g = y0 + 0.35
     while g < y1 - 0.25:
         left_wall_rect(lay, g, g + 0.09, 7, 14, "metal1")

@@ -4,7 +4,7 @@ frame drawn over every cut-scene picture.
 """
 import os
 from PIL import Image, ImageDraw, ImageFont
-from pix import Layer, PAL, rgba, HERE
+from pix import Layer, rgba, HERE
 from glyphs import G57, G35, draw_text, text_width
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
