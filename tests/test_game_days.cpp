@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -277,6 +278,112 @@ TEST(DayLoop, MissingDiaryShowsItsMessageAndEndsTheGame) {
     EXPECT_FALSE(returned);
     EXPECT_EQ(run.result.messages, (std::vector<s3d::String>{u"Tagebuch konnte nicht geladen werden."}));
     EXPECT_EQ(run.result.frames, 1u);  // only the loop top's frame step; no date card
+}
+
+// The routine from the first morning, run by the room loop: the fade-in's
+// 119 frames, a click in bed above t = 96 cutting the wait short, a later
+// click ignored, getting up, and the heading naming the day before.
+TEST(DayRoutine, WakingTimelineAndTheBedClickRule) {
+    GameRun run("routine");
+    run.options.script.push_back({130, Type::Click, 5, 500});  // seen with t = 168: the wait jumps to 96
+    run.options.script.push_back({150, Type::Click, 5, 500});  // seen with t = 76: nothing
+    run.options.closeAtFrame = 700;
+    Game* game = nullptr;
+    std::map<uint64_t, int32_t> step, bedX;
+    std::map<uint64_t, bool> visible;
+    s3d::String heading;
+    run.onStep = [&](s3d::headless::FrameView& v) {
+        step[v.step] = game->routineStep;
+        bedX[v.step] = game->furnitureTable[Doll].srcX;
+        visible[v.step] = game->player.visible;
+        if (heading.empty() && game->routineStep == 10) heading = game->m.textBox.text;
+    };
+    run.go([&] {
+        MainState m;
+        preparePass(m, 3);
+        Game g(m);
+        setUpGame(g);
+        prepareIdleDay(g);
+        g.playerTurn = false;
+        g.dayChoices.slots[0] = 0;
+        g.routineStep = 0;
+        g.scriptTimer = 120;
+        game = &g;
+        runRoomLoop(g);
+    });
+    EXPECT_EQ(step[118], 0);
+    EXPECT_EQ(step[119], 2);  // step 1 runs in the fade's last frame
+    EXPECT_EQ(bedX[131], 0);
+    EXPECT_EQ(bedX[132], 66);  // t = 95: column 1
+    EXPECT_EQ(bedX[148], 0);   // t = 79: column 0
+    EXPECT_EQ(step[225], 2);
+    EXPECT_EQ(step[226], 3);
+    EXPECT_FALSE(visible[273]);
+    EXPECT_TRUE(visible[274]);  // t = 16 of getting up
+    EXPECT_EQ(bedX[274], 132);
+    EXPECT_EQ(heading, u"Sonntag,24.Dezember");
+}
+
+struct DiaryEndCase { int32_t day; bool typed; int32_t timer; int32_t step; };
+
+TEST(DayRoutine, ClickAfterTheDiaryStoresTheCountdownExceptOnDayFourWhileTyping) {
+    const DiaryEndCase cases[] = {
+        {0, false, 60, 12}, {4, false, 0, 12}, {0, true, 60, 13}, {4, true, 60, 13},
+    };
+    for (const DiaryEndCase& c : cases) {
+        GameRun run("diaryend");
+        run.onStep = [](s3d::headless::FrameView& v) { if (v.step == 1) v.input.click(5, 500); };
+        run.go([&] {
+            MainState m;
+            preparePass(m, 3);
+            Game g(m);
+            setUpGame(g);
+            g.dayIndex = c.day;
+            g.routineStep = 12;
+            g.scriptTimer = 0;
+            m.textBox.setText(u"Der letzte Absatz.");
+            if (c.typed) m.textBox.shown = m.textBox.speed * int32_t(m.textBox.text.size());
+            s3d::frameStep();
+            runDayRoutineStep(g);
+            EXPECT_EQ(g.scriptTimer, c.timer) << c.day << c.typed;
+            EXPECT_EQ(g.routineStep, c.step) << c.day << c.typed;
+        });
+    }
+}
+
+struct DayEndCase { int32_t day; int32_t choice; DayPhase phase; int32_t timer; bool musicStops; };
+
+TEST(DayRoutine, DayFourWithoutTheShelfGoesOnToTheNeighbour) {
+    const DayEndCase cases[] = {
+        {4, Doll, DayPhase::Running, 127, true},
+        {4, Shelf, DayPhase::FadeRequested, 2, false},
+        {3, Doll, DayPhase::FadeRequested, 2, false},
+    };
+    for (const DayEndCase& c : cases) {
+        GameRun run("dayfour");
+        run.go([&] {
+            MainState m;
+            preparePass(m, 3);
+            Game g(m);
+            setUpGame(g);
+            g.dayIndex = c.day;
+            g.dayChoices.slots[size_t(c.day)] = c.choice;
+            m.roomMusic.sound.play(0.0);
+            g.routineStep = 19;
+            g.scriptTimer = 3;
+            runDayRoutineStep(g);  // t = 3: not yet
+            EXPECT_EQ(g.routineStep, 19);
+            g.scriptTimer = 2;
+            runDayRoutineStep(g);
+            EXPECT_EQ(g.routineStep, 20);
+            EXPECT_EQ(g.dayPhase, c.phase) << c.day << " " << c.choice;
+            EXPECT_EQ(g.scriptTimer, c.timer);
+        });
+        const bool stopped = std::any_of(run.result.soundLog.begin(), run.result.soundLog.end(), [](const std::string& l) {
+            return l.find("oyasumi.mp3 stop 1") != std::string::npos;
+        });
+        EXPECT_EQ(stopped, c.musicStops) << c.day << " " << c.choice;
+    }
 }
 
 // ---------------------------------------------------------------- the room frame
