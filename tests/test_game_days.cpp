@@ -386,6 +386,46 @@ TEST(DayRoutine, DayFourWithoutTheShelfGoesOnToTheNeighbour) {
     }
 }
 
+struct AdditionCase { int32_t lastDay; int32_t choice; bool radioFile; bool shelfFile; int32_t lines; bool fails; };
+
+TEST(DayLoop, PreviousChoiceAppendsItsDiaryTextOnDaysOneToFour) {
+    const AdditionCase cases[] = {
+        {0, Radio, true, true, 2 + 3, false},
+        {0, Radio, false, true, 0, true},   // the addition is missing: the diary fails
+        {0, Shelf, true, true, 2 + 1, false},
+        {0, Doll, false, false, 2, false},
+        {4, Shelf, false, false, 2, false}, // day 5 gets no addition
+    };
+    for (const AdditionCase& c : cases) {
+        std::vector<std::pair<std::string, std::string>> files{
+            {"GerAssets/Diary/1.txt", "Erster Tag.\nNoch eine Zeile.\n"},
+            {"GerAssets/Diary/5.txt", "Fuenfter Tag.\nNoch eine Zeile.\n"}};
+        if (c.radioFile) files.push_back({"GerAssets/Diary/brokenRadio1to4.txt", "Eins.\nZwei.\nDrei.\n"});
+        if (c.shelfFile) files.push_back({"GerAssets/Diary/movedShelf.txt", "Verschoben.\n"});
+        GameRun run("addition", fixtures::writeArchive(files, "addition"));
+        run.options.closeAtFrame = 3;
+        Game* game = nullptr;
+        int32_t lines = -1;
+        run.onStep = [&](s3d::headless::FrameView& v) { if (v.step == 2) lines = game->diaryLines.count; };
+        bool ok = true;
+        run.go([&] {
+            MainState m;
+            preparePass(m, 3);
+            Game g(m);
+            setUpGame(g);
+            g.dayIndex = c.lastDay;
+            g.dayChoices.slots[size_t(c.lastDay)] = c.choice;
+            game = &g;
+            ok = runDayLoop(g);
+        });
+        EXPECT_EQ(ok, !c.fails) << c.lastDay << " " << c.choice;
+        EXPECT_EQ(run.result.messages.size(), c.fails ? 1u : 0u);
+        if (!c.fails) {
+            EXPECT_EQ(lines, c.lines) << c.lastDay << " " << c.choice;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the room frame
 
 TEST(RoomFrame, EndOfDayFadeRunsOn128FramesAroundAQuitPromptAnsweredNo) {
