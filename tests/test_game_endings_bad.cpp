@@ -74,6 +74,25 @@ TEST(TextBadEnding, TypesHoldsUntilAClickAtTheEndThenFades) {
     EXPECT_EQ(flagsOf(run.savedBytes()), (std::vector<int32_t>{0, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST(TextBadEnding, PlacesAtScaleTwo) {
+    SceneRun run(fixtureArchive(withTextFont({}), "bad-text2-a"), "bad-text2");
+    run.scale = 2;
+    run.options.closeAtFrame = kTextFrameStep + 70;
+    s3d::Image typed;
+    run.hook = [&](s3d::headless::FrameView& v) {
+        if (v.step == kTextFrameStep + 60) typed = v.frame;  // the marker's first frame
+    };
+    run.prepare = [](Game& g) { g.dayIndex = 4; };
+    run.run([](Game& g) { runBadEnding(g); });
+    ASSERT_EQ(typed.width(), 480);
+    EXPECT_EQ(typed.at(399 + 6, 241 + 3 + 1), kText);  // marker (399, 241), bobbed 3 px
+    EXPECT_NE(typed.at(399 + 6, 241 + 3 - 1), kText);
+    const s3d::Rect text = boxOf(typed, kText, 0, 230);
+    EXPECT_NEAR(text.x + text.w / 2, 240, 3);
+    EXPECT_LT(text.y, 192);
+    EXPECT_GT(text.y + text.h, 192);
+}
+
 TEST(TextBadEnding, ClosedDuringTheHoldStillSaves) {
     SceneRun run(fixtureArchive({}, "bad-close-a"), "bad-close");
     run.options.closeAtFrame = 300;

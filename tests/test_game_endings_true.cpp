@@ -201,6 +201,30 @@ TEST(Credits, EpilogueParagraphsOnClicks) {
     EXPECT_EQ(frames.at(X + 2 + 121).at(631, 541 + 3 + 2), kText);
 }
 
+TEST(Credits, EpiloguePlacesAtScaleTwo) {
+    SceneRun run(fixtureArchive(creditsEntries(true), "epilogue2-a"), "epilogue2");
+    run.scale = 2;
+    // The roll of a = 180 is as long at scale 2; the first paragraph is complete by frame 167.
+    const uint64_t X = 112;
+    s3d::Image f;
+    run.options.closeAtFrame = X + 2 + 170;
+    run.hook = [&](s3d::headless::FrameView& v) {
+        if (v.step == X + 2 + 168) f = v.frame;
+    };
+    run.run([](Game& g) { runCreditsAndEpilogue(g); });
+    ASSERT_EQ(f.width(), 480);
+    int left = 9999, top = 9999;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < f.width(); ++x)
+            if (f.at(x, y) == kText) left = std::min(left, x), top = std::min(top, y);
+    EXPECT_NEAR(left, 40, 3);  // typed from (40, 303)
+    EXPECT_GE(top, 303);
+    EXPECT_LT(top, 315);
+    bool marker = false;  // at (399, 360), bobbing 0..3 px
+    for (int dy = 0; dy <= 3; ++dy) marker = marker || f.at(399 + 6, 360 + dy + 1) == kText;
+    EXPECT_TRUE(marker);
+}
+
 TEST(Credits, MissingEpilogueEndsOnTheFirstClick) {
     SceneRun run(fixtureArchive(creditsEntries(false), "epilogue-none-a"), "epilogue-none");
     run.click(112 + 1 + 5);
