@@ -602,11 +602,17 @@ TEST(Events, TrashCanTipsOverThenPutsTheCharacterToBed) {
         std::vector<int32_t> frames;
         while (r.g.eventStep == 5) {
             r.step();
-            if (r.g.eventStep == 5) frames.push_back(r.frameOf(TrashCan));
+            if (r.g.eventStep != 5) break;
+            frames.push_back(r.frameOf(TrashCan));
             const int32_t T = r.g.scriptTimer;
-            if (T == 61) EXPECT_DOUBLE_EQ(r.g.furnitureTable[TrashCan].gx, 0.2);
-            if (T == 60) EXPECT_DOUBLE_EQ(r.g.furnitureTable[TrashCan].gx, 0.3);
-            if (T == 40) EXPECT_NEAR(r.g.furnitureTable[TrashCan].gx, 1.4, 1e-12);
+            const double gx = r.g.furnitureTable[TrashCan].gx;
+            if (T == 61) {
+                EXPECT_DOUBLE_EQ(gx, 0.2);
+            } else if (T == 60) {
+                EXPECT_DOUBLE_EQ(gx, 0.3);
+            } else if (T == 40) {
+                EXPECT_NEAR(gx, 1.4, 1e-12);
+            }
         }
         std::vector<int32_t> expected;
         for (int32_t T = 79; T >= 2; --T) expected.push_back((80 - T) / 20);
