@@ -211,7 +211,9 @@ struct Player {
                 }
                 return;
             }
-            if (step % 3 == 0) v.input.click(aim.x, aim.y);
+            // The epilogue is read, a paragraph a while; everything else is clicked on at once.
+            const bool reading = count(s3d::toUtf8(kCreditsMusic.path), "stop") > 0;
+            if (step % (reading ? 90 : 3) == 0) v.input.click(aim.x, aim.y);
             return;
         }
         case Phase::BackAtTitle: {
@@ -248,6 +250,10 @@ struct Player {
                 for (uint64_t k : {60, 200, 400, 800, 1600})
                     if (v.step == e + k) shot("ending-" + std::to_string(k), v.frame);
         }
+        const uint64_t credits = count(s3d::toUtf8(kCreditsMusic.path), "stop");
+        if (credits)
+            for (uint64_t k : {200, 400, 800})
+                if (v.step == first(s3d::toUtf8(kCreditsMusic.path), "stop") + k) shot("epilogue-" + std::to_string(k), v.frame);
         const uint64_t t = first("seGetTips", "voice");
         if (t) {
             const auto& all = heard["seGetTips voice"];
