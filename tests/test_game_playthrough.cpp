@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -107,6 +108,7 @@ struct Player {
     size_t titlePlays = 0;                      // title music starts heard before "Start"
     bool hinweiseShown = false;                 // "Hinweise" drawn in its row on that title
     std::set<std::string> shots;
+    std::vector<long> brightness;
 
     Player(const Road& r, int32_t s, const std::string& dir)
         : road(r), scale(s), layout(layoutAt(s)), shotDir(dir) {}
@@ -153,6 +155,12 @@ struct Player {
 
     void operator()(s3d::headless::FrameView& v) {
         listen();
+        {
+            long sum = 0;
+            for (int y = 0; y < v.frame.height(); y += 8)
+                for (int x = 0; x < v.frame.width(); x += 8) sum += v.frame.at(x, y).r + v.frame.at(x, y).g;
+            brightness.push_back(sum);  // a sample of the frame's red and green
+        }
         const uint64_t step = v.step;
         const std::string title = s3d::toUtf8(kTitleMusic.path);
         switch (phase) {
@@ -317,6 +325,14 @@ TEST_P(Playthrough, RoadEndsSavedAndBackOnTheTitle) {
         for (int k = 0; k < 4; ++k) flags[i] |= int32_t(uint32_t(uint8_t(saved[4 * i + size_t(k)])) << (8 * k));
     EXPECT_EQ(flags, road.tips);
     EXPECT_TRUE(player.hinweiseShown);
+    // No fade flashes: no single frame is much brighter or darker than both its neighbours.
+    const std::vector<long>& b = player.brightness;
+    const long range = *std::max_element(b.begin(), b.end()) - *std::min_element(b.begin(), b.end());
+    for (size_t i = 1; i + 1 < b.size(); ++i) {
+        const long up = b[i] - b[i - 1], down = b[i] - b[i + 1];
+        EXPECT_FALSE((up > range / 12 && down > range / 12) || (up < -range / 12 && down < -range / 12))
+            << "flash at step " << i + 1;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, Playthrough, testing::Combine(testing::Values(0, 1, 2), testing::Values(3, 2)),
