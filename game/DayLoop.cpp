@@ -16,26 +16,29 @@ bool loadDiary(Game& g, int32_t d) {
     return ok;
 }
 
-// The date card: 20 empty frames, the date typed out, a closing fade; a click ends it.
-void runDateCard(Game& g) {
+// The date card: 20 empty frames, the date typed out, a closing fade; a click
+// ends it. False when a frame step failed (the quit road follows).
+bool runDateCard(Game& g) {
     MainState& m = g.m;
     const s3d::Point c = s3d::windowCenter();
     m.textBox.setText(g.dateText);
     int32_t n = 200;
     for (;;) {
         n -= 1;
-        if (n < 1) return;
+        if (n < 1) return true;
         if (n < 180) {
             if (s3d::mouseLeftClicked()) n = 0;
             m.textBox.update(m.textFont, s3d::Point{c.x, c.y - 20}, m.textColor, true);
         }
         if (n < 60) fillScreen(m, 4 * (63 - n));
-        if (!s3d::frameStep()) return;
+        if (!s3d::frameStep()) return false;
     }
 }
 
-// A new day from its reset to the room loop's end; false when the diary could not be loaded.
-bool runNewDay(Game& g) {
+enum class DayEnd { Ended, Quit, DiaryMissing };
+
+// A new day from its reset to the room loop's end.
+DayEnd runNewDay(Game& g) {
     MainState& m = g.m;
     g.player.gx = 2.0;
     g.player.gy = 2.0;
@@ -72,17 +75,17 @@ bool runNewDay(Game& g) {
     g.diaryLines = TextLines();
     if (!loadDiary(g, d)) {
         s3d::messageBox(u"Tagebuch konnte nicht geladen werden.");
-        return false;
+        return DayEnd::DiaryMissing;
     }
 
     s3d::sleepMs(1000);
     g.dateText = dayDateText(d);
-    runDateCard(g);
+    if (!runDateCard(g)) return DayEnd::Quit;  // the room music is not started on the way out
     m.textBox.clear();
     if (!m.roomMusic.sound.isPlaying()) m.roomMusic.fadeInPlay(40);
     g.scriptTimer = 120;
     if (s3d::frameStep()) runRoomLoop(g);
-    return true;
+    return DayEnd::Ended;
 }
 
 }  // namespace
@@ -113,7 +116,9 @@ bool runDayLoop(Game& g) {
         default:
             break;
         }
-        if (!runNewDay(g)) return false;
+        const DayEnd end = runNewDay(g);
+        if (end == DayEnd::DiaryMissing) return false;
+        if (end == DayEnd::Quit) return true;
         // The end of a day.
         g.diaryLines = TextLines();
         if (!s3d::frameStep()) return true;  // the quit road

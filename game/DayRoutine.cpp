@@ -127,9 +127,9 @@ void runDayRoutineStep(Game& g) {
     case 16:
         if (g.player.isBusy()) {
             g.scriptTimer = 2;
-        } else if (box.setText(u"")) {
-            g.routineStep = 17;
-            g.scriptTimer = 40;
+        } else {
+            if (box.setText(u"")) g.routineStep = 17;
+            g.scriptTimer = 40;  // stored even while the box still types and refuses
         }
         break;
     case 17:  // into bed

@@ -265,6 +265,22 @@ TEST(DayLoop, QuitConfirmedInTheRoomReturnsToTheTitle) {
     EXPECT_TRUE(run.result.messages.empty());
 }
 
+// A window closed while the date card shows: straight to the title's road, the room music never started.
+TEST(DayLoop, FailedFrameStepInTheDateCardTakesTheQuitRoad) {
+    GameRun run("cardquit");
+    run.options.closeAtFrame = 100;
+    bool returned = false;
+    run.go([&] {
+        MainState m;
+        preparePass(m, 3);
+        returned = runGame(m);
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(run.stepOf(kRoomMusicPlay), 0u);
+    EXPECT_NE(run.stepOf("oyasumi.mp3 stop 1"), 0u);
+    EXPECT_TRUE(run.result.messages.empty());
+}
+
 TEST(DayLoop, MissingDiaryShowsItsMessageAndEndsTheGame) {
     const std::string archive = fixtures::writeArchive({{"GerAssets/room.png", fixtures::pngBytes(4, 4, kBackground)}},
                                                        "nodiary");
@@ -347,6 +363,31 @@ TEST(DayRoutine, ClickAfterTheDiaryStoresTheCountdownExceptOnDayFourWhileTyping)
             runDayRoutineStep(g);
             EXPECT_EQ(g.scriptTimer, c.timer) << c.day << c.typed;
             EXPECT_EQ(g.routineStep, c.step) << c.day << c.typed;
+        });
+    }
+}
+
+struct WalkBackCase { bool typed; int32_t step; };
+
+// Back at the bed after the turn: the countdown 40 is stored whether or not the box takes the empty text.
+TEST(DayRoutine, WalkBackEndStoresItsCountdownEvenWhileTheBoxTypes) {
+    const WalkBackCase cases[] = {{false, 16}, {true, 17}};
+    for (const WalkBackCase& c : cases) {
+        GameRun run("walkback");
+        run.go([&] {
+            MainState m;
+            preparePass(m, 3);
+            Game g(m);
+            setUpGame(g);
+            g.dayIndex = 0;
+            g.routineStep = 16;
+            g.scriptTimer = 1;
+            m.textBox.setText(u"Ein Satz, der noch getippt wird.");
+            if (c.typed) m.textBox.shown = m.textBox.speed * int32_t(m.textBox.text.size());
+            ASSERT_FALSE(g.player.isBusy());
+            runDayRoutineStep(g);
+            EXPECT_EQ(g.scriptTimer, 40) << c.typed;
+            EXPECT_EQ(g.routineStep, c.step) << c.typed;
         });
     }
 }
