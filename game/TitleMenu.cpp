@@ -62,14 +62,11 @@ bool runTitleMenu(MainState& m) {
         titleEffects.update();
         titleLogo.scaled(0.7 * H / 720.0, 0.7 * H / 720.0)
             .drawAt(s3d::Vec2{double(cx), double(int32_t(0.64 * cy))}, s3d::Color(255, 255, 255, 255));
-        bool handleKeys = true;
         if (m.menuChoice != -1) {
-            // Fade-out after a choice.
+            // Fade-out after a choice; F4 is not honoured meanwhile.
             if (s3d::mouseLeftClicked()) titleFade = 0;
             fillScreen(m, 255 - 2 * titleFade);
-            if (titleFade > 0) {
-                handleKeys = false;
-            } else {
+            if (titleFade == 0) {
                 if (m.menuChoice != 1) m.titleMusic.sound.stop(1.0);
                 s3d::frameStep();
                 return true;
@@ -94,7 +91,9 @@ bool runTitleMenu(MainState& m) {
             }
             m.accentFont.drawCentered(kCreditLine, s3d::Vec2{double(cx), double(int32_t(0.95 * H))}, m.dateColor, 1.0);
         }
-        if (handleKeys && s3d::keyClicked(s3d::Key::F4)) {
+        // Not in the fade-out, nor in the frame of a choice: that scene would
+        // start at the old window size with the new scale.
+        if (m.menuChoice == -1 && s3d::keyClicked(s3d::Key::F4)) {
             m.windowScale = m.windowScale == 3 ? 2 : 3;
             return true;
         }

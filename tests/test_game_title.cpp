@@ -183,6 +183,31 @@ TEST(Title, F4TwiceReturnsToFullSizeWithMusicPlayingOn) {
     EXPECT_EQ(plays, 1);
 }
 
+TEST(Title, HinweiseFadesOutWholeAndLeavesTheMusicToTheTipsScreen) {
+    // F4 in the frame of the choice or during the fade-out is not honoured:
+    // the window keeps its size, the fade-out its 127 frames, and the menu
+    // leaves the title music to the tips screen, which stops it as it starts.
+    for (const uint64_t f4After : {uint64_t(0), uint64_t(5)}) {
+        SCOPED_TRACE(f4After);
+        TitleRun run("hinweise", 1);
+        run.event(kFirstTitleStep, Type::Click, 5, 5);
+        const uint64_t s = kFirstTitleStep + 3;
+        run.event(s, Type::Click, 360, 429);
+        run.event(s + f4After, Type::KeyDown, 0, 0, s3d::Key::F4);
+        run.keep = {s + 127, s + 128};
+        run.go(s + 150);
+        for (uint64_t step = s; step <= s + 150; ++step)
+            ASSERT_EQ(run.sizes[step], (s3d::Point{720, 576})) << step;
+        EXPECT_LT(run.frames[s + 127].at(360, 184).r, 20);   // alpha 253 over the logo
+        EXPECT_EQ(run.frames[s + 128].at(360, 184), s3d::Color(10, 25, 44, 255));
+        std::vector<std::string> stops;
+        for (const std::string& line : run.result.soundLog)
+            if (line.find("tsuki.mp3 stop") != std::string::npos) stops.push_back(line);
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0].rfind(std::to_string(s + 128) + " ", 0), 0u) << stops[0];
+    }
+}
+
 TEST(TitleParticles, TimersAddAtTheirFramesAndSpacing) {
     s3d::headless::run({}, [] {
         s3d::setWindowSize(720, 576);
