@@ -209,6 +209,33 @@ TEST(TipsList, FadeInIgnoresReturnThenLeavesWithAFade) {
     EXPECT_EQ(stops, 1);
 }
 
+TEST(TipsList, FailedFrameStepEndsTheSceneAndStopsTheMusicOnlyInTheLeavingFade) {
+    struct Case { const char* what; uint64_t clickFor; int32_t x, y; uint64_t closeAt; bool stopped; };
+    const Case cases[] = {
+        {"on the list", 80, 690, 550, listFrame(70), false},
+        {"in the reader", 61, 300, 40, listFrame(100), false},
+        {"in the leaving fade", 80, 690, 550, listFrame(100), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Driver d;
+        d.at(inputFor(c.clickFor), [&](auto& in) { in.click(c.x, c.y); });
+        d.closeAt = c.closeAt;
+        bool returned = false;
+        d.run(archive("tips-close"), [&] {
+            MainState m;
+            setUpPass(m, 3, {1});
+            returned = runTipsScreen(m);
+        });
+        EXPECT_TRUE(returned);   // the pass ends; the program ends at its closing step
+        EXPECT_EQ(d.result.frames, c.closeAt);
+        int stops = 0;
+        for (const std::string& line : d.result.soundLog)
+            if (line.find("estate.mp3 stop") != std::string::npos) ++stops;
+        EXPECT_EQ(stops, c.stopped ? 1 : 0);
+    }
+}
+
 TEST(TipsList, RowClickDuringFadeInOpensTheReader) {
     Driver d;
     d.keepAll = true;
