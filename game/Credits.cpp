@@ -8,10 +8,11 @@
 
 namespace {
 
-void runCreditsRoll(MainState& m) {
+// The roll; `creditsTexture` is made here and kept by the caller until the epilogue has ended.
+void runCreditsRoll(MainState& m, s3d::Texture& creditsTexture) {
     const s3d::Sampler saved = s3d::getSampler();
     s3d::setSampler(s3d::Sampler::Point);
-    const s3d::Texture creditsTexture(m.assetArchive.load(u"GerAssets/stuffed_roll.png"));
+    creditsTexture = s3d::Texture(m.assetArchive.load(u"GerAssets/stuffed_roll.png"));
     const int32_t s = m.windowScale;
     const int32_t a = 2 * creditsTexture.height();
     // A picture under 5 px high (or a missing one) would make this 0.
@@ -65,6 +66,7 @@ void runEpilogue(Game& g) {
 }  // namespace
 
 void runCreditsAndEpilogue(Game& g) {
-    runCreditsRoll(g.m);
+    s3d::Texture creditsTexture;  // released after the epilogue's lines
+    runCreditsRoll(g.m, creditsTexture);
     runEpilogue(g);
 }

@@ -112,6 +112,58 @@ TEST(TrueEnding, EmptyScriptFadesInHoldsAndFadesBehindParticles) {
     EXPECT_EQ(flagsOf(run.savedBytes()), (std::vector<int32_t>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
+// The bounding box of the pixels inside r that are colour c, or for the
+// text colour, any pixel of the text's antialiased glyphs.
+s3d::Rect boxOf(const s3d::Image& f, s3d::Color c, s3d::Rect r) {
+    int x0 = 99999, x1 = -1, y0 = 99999, y1 = -1;
+    for (int y = std::max(r.y, 0); y < r.y + r.h && y < f.height(); ++y)
+        for (int x = std::max(r.x, 0); x < r.x + r.w && x < f.width(); ++x)
+            if (c == kText ? f.at(x, y).r > 60 : f.at(x, y) == c) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    return x1 < 0 ? s3d::Rect{} : s3d::Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST(TrueEnding, PlacesAtBothScalesAndOneStopGoesOnWhenFinished) {
+    // Movie centre (cx, cy - 0.08 H), dialogue origin, marker; a 21 x 21 picture.
+    struct Case { int32_t scale; double movieX, movieY; int textX, textY, markerX, markerY; };
+    const Case cases[] = {{3, 360.0, 241.92, 51, 466, 621, 547}, {2, 240.0, 161.28, 34, 311, 399, 364}};
+    const Entries e = withTextFont({{"GerAssets/trueend/delay.txt", "01 4\n02 stop\n"},
+                                    {"GerAssets/trueend/trueend01.png", fixtures::pngBytes(21, 21, pictureColor(1))},
+                                    {"GerAssets/trueend/trueend02.png", fixtures::pngBytes(21, 21, pictureColor(2))}});
+    for (const Case& c : cases) {
+        SceneRun run(fixtureArchive(e, "true-places-a"), "true-places");
+        run.scale = c.scale;
+        s3d::Image marked;  // the frame of the marker's first bob, 3 px down
+        std::vector<s3d::String> texts;
+        bool particles = false;
+        run.hook = [&](s3d::headless::FrameView& v) {
+            const TypewriterBox& box = run.game->m.textBox;
+            if (!particles && (texts.empty() || texts.back() != box.text)) texts.push_back(box.text);
+            if (box.text == u"xxx!!" && box.blink == 1 && marked.isEmpty()) marked = v.frame;
+            if (run.game->roomEffects.count() > 0 && !particles) particles = true, v.input.close();
+            if (v.step % 2 == 0) v.input.click(10, 10);
+        };
+        run.prepare = setTrueWeek;
+        run.run([](Game& g) { runTrueEnding(g); });
+
+        ASSERT_FALSE(marked.isEmpty()) << c.scale;
+        const int32_t side = 21 * c.scale;
+        const s3d::Rect movie = boxOf(marked, pictureColor(2), {0, 0, marked.width(), marked.height()});
+        EXPECT_EQ(movie.w, side) << c.scale;
+        EXPECT_NEAR(movie.x + side / 2.0, c.movieX, 1.0) << c.scale;
+        EXPECT_NEAR(movie.y + side / 2.0, c.movieY, 1.0) << c.scale;
+        const s3d::Rect text = boxOf(marked, kText, {0, c.textY - 4, c.markerX - 20, 40});
+        EXPECT_NEAR(text.x, c.textX, 3) << c.scale;
+        EXPECT_GE(text.y, c.textY) << c.scale;
+        EXPECT_LT(text.y, c.textY + 12) << c.scale;
+        const s3d::Rect marker = boxOf(marked, kText, {c.markerX - 10, c.markerY - 10, 40, 40});
+        EXPECT_NEAR(marker.x, c.markerX, 1) << c.scale;
+        EXPECT_NEAR(marker.y, c.markerY + 3, 1) << c.scale;
+        // One stop: one block, then the movie is finished and the particles come.
+        EXPECT_EQ(texts, (std::vector<s3d::String>{u"", u"xxx!!", u""})) << c.scale;
+        EXPECT_TRUE(particles) << c.scale;
+    }
+}
+
 // Credits alone: a 240 x 90 white roll (a = 180) and a two-paragraph epilogue.
 Entries creditsEntries(bool withEpilogue) {
     Entries e{{"GerAssets/stuffed_roll.png", fixtures::pngBytes(240, 90, kWhite)}};
