@@ -112,13 +112,19 @@ TEST(MovieBadEnding, BackgroundFadeInPlayFadeOut) {
         {"GerAssets/badend/badend01.png", fixtures::pngBytes(20, 20, s3d::Color(255, 255, 255, 255))},
         {"GerAssets/badend/badend02.png", fixtures::pngBytes(20, 20, s3d::Color(200, 0, 0, 255))},
     });
-    for (int32_t day : {5, 6}) {
+    // Day 6 at scale 2; the movie centred at (cx, cy - 0.08 H).
+    struct Case { int32_t day, scale; double x, y; };
+    for (const Case& cs : {Case{5, 3, 360.0, 241.92}, Case{6, 2, 240.0, 161.28}}) {
+        const int32_t day = cs.day;
         SceneRun run(fixtureArchive(pictures, "bad-movie-a"), "bad-movie");
+        run.scale = cs.scale;
         std::vector<s3d::Color> centre;  // by step, from step 0
+        s3d::Rect red;                   // where the second picture is drawn
         bool textSeen = false;
         run.hook = [&](s3d::headless::FrameView& v) {
             centre.resize(v.step + 1);
-            centre[v.step] = v.frame.at(360, 242);
+            centre[v.step] = v.frame.at(int32_t(cs.x), int32_t(cs.y));
+            if (v.step == kMovieFrameStep + 205) red = boxOf(v.frame, s3d::Color(200, 0, 0, 255), 0, v.frame.height());
             if (v.step < 400)  // the announcements come later
                 for (int y = 0; y < v.frame.height(); y += 2)
                 for (int x = 0; x < v.frame.width(); x += 2)
@@ -141,6 +147,9 @@ TEST(MovieBadEnding, BackgroundFadeInPlayFadeOut) {
         EXPECT_EQ(centre[play], s3d::Color(255, 255, 255, 255));
         EXPECT_EQ(centre[play + 1], s3d::Color(255, 255, 255, 255));
         for (uint64_t s = play + 2; s <= play + 4; ++s) EXPECT_EQ(centre[s], s3d::Color(200, 0, 0, 255)) << s;
+        EXPECT_EQ(red.w, 20 * cs.scale) << day;
+        EXPECT_NEAR(red.x + red.w / 2.0, cs.x, 1.0) << day;
+        EXPECT_NEAR(red.y + red.h / 2.0, cs.y, 1.0) << day;
         for (int32_t c = 126; c >= 1; --c)
             ASSERT_EQ(centre[play + 4 + uint64_t(127 - c)].r, overRed(200, 2 * (127 - c))) << c;
         const uint64_t end = play + 4 + 126;  // the last fade frame; then c reaches 0
