@@ -216,6 +216,28 @@ TEST(Credits, RollFadesAndTheSkipPrompt) {
     }
 }
 
+TEST(Credits, RollStartsAtTheWindowTopAndMovesUpByWholePixels) {
+    // Roll frame n (p = 183 - 3 n) is centred at p s / 4 in integers, the
+    // picture 90 s high; checked past the fade-in, in the window's centre column.
+    for (int32_t scale : {3, 2}) {
+        SceneRun run(fixtureArchive(creditsEntries(false), "credits-move-a"), "credits-move");
+        run.scale = scale;
+        run.options.closeAtFrame = 12 + 60;
+        std::map<uint64_t, int> bottom;  // the last white row by step
+        run.hook = [&](s3d::headless::FrameView& v) {
+            int last = -1;
+            for (int y = 0; y < v.frame.height(); ++y)
+                if (v.frame.at(120 * scale, y) == kWhite) last = y;
+            bottom[v.step] = last;
+        };
+        run.run([](Game& g) { runCreditsAndEpilogue(g); });
+        for (int n = 35; n < 60; ++n) {
+            const int32_t p = 183 - 3 * n;
+            ASSERT_EQ(bottom[12 + uint64_t(n)], p * scale / 4 + 45 * scale - 1) << scale << " frame " << n;
+        }
+    }
+}
+
 TEST(Credits, EpilogueParagraphsOnClicks) {
     SceneRun run(fixtureArchive(creditsEntries(true), "epilogue-a"), "epilogue");
     const uint64_t X = 112;  // the credits' music stop; epilogue frame b is seen by step X + 1 + b
