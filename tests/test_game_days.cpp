@@ -1,7 +1,8 @@
 // The day loop run headless: the game set-up's numbers at both scales, the
 // calendar's fading picture, the date card's timing and click rule, the
 // room's fade-in, the end-of-day fade with a quit prompt inside it, the
-// quit road to the title, the diary reader's pages, depth order at equal
+// quit road to the title (also from a closed window during the date card),
+// the walk back's countdown, the diary reader's pages, depth order at equal
 // depth, the cells furniture blocks, and a missing diary file.
 #include "game/Game.hpp"
 #include "game/Sounds.hpp"
