@@ -2,6 +2,7 @@
 // frame by frame the way the room frame runs them: countdown tick, frame
 // counter, walkers, text box, cell blocking, effects, then the script step.
 // Input comes through the headless driver's hook; sounds from the kit's log.
+#include "effects/Effects.hpp"
 #include "game/Game.hpp"
 #include "kit/headless.hpp"
 #include "kit/internal.hpp"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int32_t kAtlasRow = 73;
 
-// One game's room at scale 3, set up as "Start" and a new day leave it.
+// One game's room at window scale 3 or 2, set up as "Start" and a new day leave it.
 struct Room {
     MainState m;
     Game g{m};
@@ -31,21 +32,22 @@ struct Room {
     struct Heard { int32_t frame; std::string name; std::string op; };
     std::vector<Heard> heard;     // sounds started, by room frame
 
-    Room() {
-        s3d::setWindowSize(720, 576);
-        m.windowScale = 3;
-        m.screenRect = s3d::Rect{0, 0, 720, 576};
-        g.textPanel.outer = s3d::Rect{52, 69, 615, 91};
-        g.textPanel.inner = s3d::Rect{59, 76, 601, 77};
-        g.roomGrid = RoomGrid(0.0, 33, 178);
-        g.roomGrid.pixelScale = 3;
+    explicit Room(int32_t scale = 3) {
+        s3d::setWindowSize(240 * scale, 192 * scale);
+        m.windowScale = scale;
+        m.screenRect = s3d::Rect{0, 0, 240 * scale, 192 * scale};
+        g.textPanel.outer = scale == 3 ? s3d::Rect{52, 69, 615, 91} : s3d::Rect{35, 46, 410, 61};
+        g.textPanel.inner = s3d::Rect{g.textPanel.outer.x + 7, g.textPanel.outer.y + 7, g.textPanel.outer.w - 14,
+                                      g.textPanel.outer.h - 14};
+        g.roomGrid = RoomGrid(0.0, 11 * scale, int32_t(0.62 * 96 * scale));
+        g.roomGrid.pixelScale = scale;
         g.neighbor.srcW = 48;
         g.neighbor.srcH = 32;
         for (int32_t id : {1, 3, 4, 5, 6, 7}) g.availableObjects.add(id);
         g.objectNames = {u"", u"das Radio", u"das Tagebuch", u"das Regal", u"den Mülleimer", u"die Puppe",
                          u"den Rucksack", u"den Schrank", u"die CD-Hülle", u"den Spiegel"};
         struct Row { double gx, gy, z; int32_t srcX, srcY, srcW; bool visible, blocks; };
-        const double closetZ = -3.0 - 73 * 0.16438 * 3.0;
+        const double closetZ = -double(scale) - 73 * 0.16438 * scale;
         const Row rows[10] = {
             {0.0, 2.0, 0.0, 0, 0, 33, false, true},      {7.65, 0.35, 0.0, 0, 0, 66, true, true},
             {5.2, 3.76, 0.0, 0, 73, 66, true, true},     {5.9, 0.6, 1.0, 0, 146, 66, true, true},
@@ -150,6 +152,14 @@ struct Room {
         probe = s3d::detail::framebuffer().at(5, 5);
     }
 
+    // False, with a failure, once a test has run far longer than any scene
+    // lasts, so that a script stuck in one step ends the loop watching it.
+    bool running() const {
+        if (frame < 20000) return true;
+        ADD_FAILURE() << "still in the same step after " << frame << " frames";
+        return false;
+    }
+
     void click() { clickNext = true; }
     void clickAt(s3d::Point p) { cursor = p, clickNext = true; }
 
@@ -188,14 +198,14 @@ struct Room {
 };
 
 // Runs `body` on a fresh room inside the headless driver.
-void inRoom(const std::function<void(Room&)>& body) {
+void inRoom(const std::function<void(Room&)>& body, int32_t scale = 3) {
     std::unique_ptr<Room> room;
     s3d::headless::Options options;
     options.printMessages = false;
     const auto result = s3d::headless::run(
         options,
         [&] {
-            room = std::make_unique<Room>();
+            room = std::make_unique<Room>(scale);
             s3d::frameStep();
             body(*room);
             room.reset();
@@ -238,6 +248,47 @@ TEST(Choice, OfferedObjectsGlitterTogetherOnMultiplesOf180) {
     });
 }
 
+// The glitter sits at the integer centre of the hit box, in white, a third of
+// the window scale in size: drawn frame by frame beside one made by hand.
+TEST(Choice, GlitterAtTheBoxCentreSizedByTheScale) {
+    for (const int32_t scale : {3, 2}) {
+        inRoom([&](Room& r) {
+            r.playerAtDesk();
+            r.g.availableObjects.clear();
+            r.g.availableObjects.add(Closet);  // at scale 3 a hit box of odd width and height
+            r.g.frameCounter = 179;
+            r.step();
+            ASSERT_EQ(r.effectsAdded, 1);
+            const s3d::Rect b = r.g.furnitureTable[Closet].bounds(r.g.roomGrid);
+            if (scale == 3) {
+                ASSERT_EQ(b.w % 2 + b.h % 2, 2);
+            }
+            s3d::Effect made;
+            addEffGlitter(made, s3d::Point{b.x + b.w / 2, b.y + b.h / 2}, s3d::Color(255, 255, 255, 255),
+                          scale == 3 ? 1.0 : 2.0 / 3.0);
+            const s3d::Rect all{0, 0, 240 * scale, 192 * scale};
+            int32_t lit = 0;
+            for (int32_t f = 0; f < 24; ++f) {
+                s3d::frameStep();
+                s3d::fillRect(all, s3d::Color(0, 0, 0, 255));
+                r.g.roomEffects.update();
+                const s3d::Image game = s3d::detail::framebuffer();
+                s3d::fillRect(all, s3d::Color(0, 0, 0, 255));
+                made.update();
+                const s3d::Image& want = s3d::detail::framebuffer();
+                int32_t differ = 0;
+                for (int32_t y = 0; y < want.height(); ++y)
+                    for (int32_t x = 0; x < want.width(); ++x) {
+                        differ += game.at(x, y) != want.at(x, y);
+                        lit += game.at(x, y).r > 200;
+                    }
+                EXPECT_EQ(differ, 0) << "scale " << scale << " frame " << f;
+            }
+            EXPECT_GT(lit, 0) << scale;
+        }, scale);
+    }
+}
+
 TEST(Choice, LastDayOffersOnlyTheDiary) {
     inRoom([](Room& r) {
         r.newDay(6);
@@ -254,14 +305,14 @@ TEST(Choice, LastDayOffersOnlyTheDiary) {
 }
 
 TEST(Choice, HoverNamesTheFirstOfferedSlotAtOnce) {
-    struct Case { std::vector<int32_t> slots; s3d::String text; };
+    struct Case { std::vector<int32_t> slots; s3d::String text; size_t chosenSlot; };
     // The radio and the closet moved onto one spot; the CD case lies under the closet.
     const Case cases[] = {
-        {{1, 7}, question(u"das Radio")},
-        {{7, 1}, question(u"den Schrank")},
-        {{8, 7}, question(u"den Schrank")},  // hidden record: skipped though listed first
-        {{0, 7}, question(u"den Schrank")},  // empty slot
-        {{1, 2, 3, 4, 5, 6, 7}, question(u"das Radio")},
+        {{1, 7}, question(u"das Radio"), 0},
+        {{7, 1}, question(u"den Schrank"), 0},
+        {{8, 7}, question(u"den Schrank"), 1},  // hidden record: skipped though listed first
+        {{0, 7}, question(u"den Schrank"), 1},  // empty slot
+        {{1, 2, 3, 4, 5, 6, 7}, question(u"das Radio"), 0},
     };
     for (const Case& c : cases) {
         inRoom([&](Room& r) {
@@ -278,6 +329,12 @@ TEST(Choice, HoverNamesTheFirstOfferedSlotAtOnce) {
             EXPECT_EQ(r.m.textBox.text, c.text);
             EXPECT_TRUE(r.m.textBox.fullyShown());
             EXPECT_EQ(r.m.textBox.shown, 2 * int32_t(c.text.size()));
+
+            r.click();  // the named object is the one chosen
+            r.step();
+            EXPECT_EQ(r.g.dayChoices.slots[0], c.slots[c.chosenSlot]);
+            for (size_t i = 0; i < c.slots.size(); ++i)
+                EXPECT_EQ(r.g.availableObjects.slots[i], i == c.chosenSlot ? 0 : c.slots[i]) << i;
         });
     }
 }
@@ -415,7 +472,7 @@ TEST(Events, BackpackOpensFrameByFrameAndStaysOpen) {
         r.choose(Backpack);
         r.untilStep(5);
         std::vector<int32_t> frames;
-        while (r.g.eventStep == 5) {
+        while (r.g.eventStep == 5 && r.running()) {
             r.step();
             if (r.g.eventStep == 5) frames.push_back(r.frameOf(Backpack));
         }
@@ -521,12 +578,32 @@ TEST(Events, RadioBreaksWithTwoSoundsThreeFramesApart) {
     });
 }
 
+// Its wait for arrival holds the countdown at 2 on the arrival frame too:
+// otherwise the next step, which waits for T = 1, would find 0 and wait for
+// ever, even with the character already standing at the radio.
+TEST(Events, RadioGoesOnWhenNoWalkIsNeeded) {
+    inRoom([](Room& r) {
+        r.choose(Radio);
+        r.g.player.gx = 8.0, r.g.player.gy = 2.0;
+        r.g.player.roundCell();
+        r.step();
+        r.step();
+        EXPECT_FALSE(r.g.player.isBusy());
+        r.step();
+        EXPECT_EQ(r.g.eventStep, 3);
+        EXPECT_EQ(r.g.scriptTimer, 2);
+        const int32_t end = r.runUntil([&] { return !r.g.playerTurn; }, 400);
+        EXPECT_EQ(end, 1 + 59 + 79);
+        EXPECT_EQ(r.heardAt("seRadio1"), std::vector<int32_t>{r.frame - 37});
+    });
+}
+
 TEST(Events, RadioShowsFrameThreeWhileBothSoundsPlay) {
     inRoom([](Room& r) {
         r.choose(Radio);
         r.untilStep(5);
         std::vector<int32_t> frames;
-        while (r.g.playerTurn) {
+        while (r.g.playerTurn && r.running()) {
             r.step();
             frames.push_back(r.frameOf(Radio));
         }
@@ -555,7 +632,7 @@ TEST(Events, ShelfPushMoves253TimesWithSevenScrapes) {
         std::vector<int32_t> changes;  // T at which the frame changes
         int32_t shown = r.frameOf(Shelf);
         EXPECT_EQ(shown, 1);
-        while (r.g.eventStep == 5) {
+        while (r.g.eventStep == 5 && r.running()) {
             r.step();
             if (r.g.eventStep != 5) break;
             const int32_t T = r.g.scriptTimer;
@@ -600,7 +677,7 @@ TEST(Events, TrashCanTipsOverThenPutsTheCharacterToBed) {
         r.untilStep(5);
         const int32_t start = r.frame;
         std::vector<int32_t> frames;
-        while (r.g.eventStep == 5) {
+        while (r.g.eventStep == 5 && r.running()) {
             r.step();
             if (r.g.eventStep != 5) break;
             frames.push_back(r.frameOf(TrashCan));
@@ -636,7 +713,7 @@ TEST(Events, TrashCanTipsOverThenPutsTheCharacterToBed) {
         EXPECT_EQ(bed.srcY, 9 * kAtlasRow);
         EXPECT_EQ(r.frameOf(Doll), 4);
         std::vector<int32_t> bedFrames, mirrorFrames;
-        while (r.g.playerTurn) {
+        while (r.g.playerTurn && r.running()) {
             r.step();
             if (!r.g.playerTurn) break;
             bedFrames.push_back(r.frameOf(Doll));
@@ -664,7 +741,7 @@ TEST(Events, DiaryHidesTheCharacter57FramesThenFourPoses) {
         r.choose(Diary);
         r.untilStep(5);
         std::vector<int32_t> desk;
-        while (r.g.eventStep == 5) {
+        while (r.g.eventStep == 5 && r.running()) {
             r.step();
             if (r.g.eventStep == 5) desk.push_back(r.frameOf(Diary));
         }
@@ -686,7 +763,7 @@ TEST(Events, DiaryHidesTheCharacter57FramesThenFourPoses) {
         const int32_t row = r.g.player.srcY;
         std::vector<std::pair<int32_t, int32_t>> poses;  // (frames after arrival, frame)
         int32_t pose = r.g.player.srcX / r.g.player.srcW;
-        while (r.g.playerTurn) {
+        while (r.g.playerTurn && r.running()) {
             r.step();
             const int32_t f = r.g.player.srcX / r.g.player.srcW;
             if (f != pose) poses.push_back({r.frame - arrived, f});
@@ -796,20 +873,23 @@ TEST(Neighbour, DarkLightAppearWalkEatThenTextsAndOver) {
 }
 
 TEST(Neighbour, NoPathMeansEatingWhereItStands) {
-    inRoom([](Room& r) {
-        r.newDay(4);
-        r.g.routineStep = 24;
-        r.g.scriptTimer = 2;
-        r.g.neighbor.visible = true;
-        r.g.neighbor.gx = 1.0, r.g.neighbor.gy = 2.0;  // already at (1, 2)
-        r.g.neighbor.roundCell();
-        r.step();
-        EXPECT_FALSE(r.g.neighbor.isBusy());
-        r.step();
-        EXPECT_EQ(r.g.routineStep, 26);
-        EXPECT_EQ(r.g.scriptTimer, 396);
-        EXPECT_NEAR(r.g.neighbor.gx, 0.53, 1e-12);
-    });
+    for (const int32_t scale : {3, 2}) {
+        inRoom([&](Room& r) {
+            r.newDay(4);
+            r.g.routineStep = 24;
+            r.g.scriptTimer = 2;
+            r.g.neighbor.visible = true;
+            r.g.neighbor.gx = 1.0, r.g.neighbor.gy = 2.0;  // already at (1, 2)
+            r.g.neighbor.roundCell();
+            r.step();
+            EXPECT_FALSE(r.g.neighbor.isBusy());
+            r.step();
+            EXPECT_EQ(r.g.routineStep, 26);
+            EXPECT_EQ(r.g.scriptTimer, 396);
+            EXPECT_NEAR(r.g.neighbor.gx, 0.53, 1e-12);
+            EXPECT_DOUBLE_EQ(r.g.neighbor.z, -17.6 * scale);  // lifted by the window scale
+        }, scale);
+    }
 }
 
 }  // namespace
