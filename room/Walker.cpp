@@ -7,6 +7,8 @@
 #include <cmath>
 
 RoomGrid Walker::findPath(RoomGrid grid, int32_t n, int32_t tx, int32_t ty) {
+    // A negative target or a search wider than the grid names no tile: nothing is searched.
+    if (tx < 0 || ty < 0 || n < 1 || n > grid.size) return grid;
     grid.tiles[size_t(tx % grid.size)][size_t(ty % grid.size)].state = 0;
     grid.maxDist = 0;
     const int32_t passes = (n * n) / 2;
@@ -26,6 +28,8 @@ RoomGrid Walker::findPath(RoomGrid grid, int32_t n, int32_t tx, int32_t ty) {
             }
         }
     }
+    // A walker outside the searched square cannot be reached: it stays idle.
+    if (cellX < 0 || cellY < 0 || cellX >= n || cellY >= n) return grid;
     const int32_t m = grid.tiles[size_t(cellX)][size_t(cellY)].state;
     if (m <= 0) return grid;
     action = u"walk";
@@ -47,7 +51,7 @@ RoomGrid Walker::findPath(RoomGrid grid, int32_t n, int32_t tx, int32_t ty) {
 }
 
 void Walker::update() {
-    if (!action.empty()) {
+    if (action == u"walk") {
         const double F = stepFrames;
         if (counter < 0) counter = 0;
         if (counter == 0) {
@@ -69,6 +73,8 @@ void Walker::update() {
             gx = path[0].x;
             gy = path[0].y;
         }
+    }
+    if (!action.empty()) {
         counter -= 1;
         if (counter < 0) action.clear();
     }

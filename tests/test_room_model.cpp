@@ -67,6 +67,7 @@ TEST(RoomGrid, BlockAroundAndCopies) {
         {2, 3, {{2, 3}}},
         {2.5, 3, {{2, 3}, {3, 3}}},
         {8.5, 8.5, {{8, 8}, {0, 0}, {0, 8}, {8, 0}}},
+        {-0.5, 3, {{0, 3}}},  // the negative floor names no tile and is skipped
     };
     for (const auto& c : cases) {
         RoomGrid g = gameGrid(3);
@@ -156,9 +157,9 @@ TEST(Walker, WalkTimingFramesAndLanding) {
     while (w.isBusy()) {
         w.update();
         ++updates;
-        if (updates == 1) EXPECT_EQ(w.srcY, 1 * 73);
+        if (updates == 1) { EXPECT_EQ(w.srcY, 1 * 73); }
         if (w.srcX != 0) legFrames.push_back(updates);
-        if (w.isBusy()) EXPECT_FALSE(w.snap);
+        if (w.isBusy()) { EXPECT_FALSE(w.snap); }
         ASSERT_LT(updates, 1000);
     }
     EXPECT_EQ(updates, 81);
@@ -203,6 +204,34 @@ TEST(Walker, NoWalkCases) {
     EXPECT_FALSE(w.isBusy());
     EXPECT_EQ(r.tiles[0][0].state, -1);
     EXPECT_EQ(r.tiles[6][6].state, 0);
+
+    // Targets and walkers outside the grid start nothing and write no tile.
+    RoomGrid clear = gameGrid(3);
+    clear.clearStates();
+    Walker outside = walkerAt(-1, 2);
+    outside.findPath(clear, 9, 4, 4);
+    EXPECT_FALSE(outside.isBusy());
+    Walker inside = walkerAt(2, 2);
+    RoomGrid unsearched = inside.findPath(clear, 9, -1, 4);
+    EXPECT_FALSE(inside.isBusy());
+    EXPECT_EQ(unsearched.tiles[0][4].state, -1);
+    inside.findPath(clear, 10, 4, 4);
+    EXPECT_FALSE(inside.isBusy());
+}
+
+TEST(Walker, OnlyAWalkMoves) {
+    // Another action only runs its counter down; the walker stays where it is.
+    Walker w = walkerAt(2, 2);
+    w.action = u"wait";
+    w.counter = 2;
+    w.pathIndex = 1;
+    w.path[0] = {3, 2};
+    w.path[1] = {2, 2};
+    for (int i = 0; i < 3; ++i) w.update();
+    EXPECT_FALSE(w.isBusy());
+    EXPECT_EQ(w.gx, 2.0);
+    EXPECT_EQ(w.srcX, 0);
+    EXPECT_EQ(w.pathIndex, 1);
 }
 
 TEST(Walker, OffsetStartKeepsOffsetAndLandsExactly) {
@@ -248,8 +277,34 @@ TEST(RoomObject, DrawSnapsCentresOnPixels) {
     EXPECT_EQ(drawnLeftTop(), (s3d::Point{360 - 6, 465 - 6}));  // centred at (360, 465)
     o.snap = false;
     EXPECT_EQ(drawnLeftTop(), (s3d::Point{361 - 6, 467 - 6}));
+    o.z = -0.9;  // cut to 0 before it is added: the sprite does not move
+    EXPECT_EQ(drawnLeftTop(), (s3d::Point{361 - 6, 467 - 6}));
+    o.z = -1.9;
+    EXPECT_EQ(drawnLeftTop(), (s3d::Point{361 - 6, 466 - 6}));
+    o.z = 0;
     o.visible = false;
     EXPECT_EQ(drawnLeftTop(), (s3d::Point{-1, -1}));
+
+    // A 33 x 73 cell drops its odd pixels: 32 x 72, drawn 96 x 216 around the point.
+    s3d::Image cell(34, 74, s3d::Color(0, 0, 255, 255));
+    for (int y = 0; y < 73; ++y)
+        for (int x = 0; x < 33; ++x) cell.at(x, y) = s3d::Color(255, 0, 0, 255);
+    s3d::Texture tall(cell);
+    RoomObject f;
+    f.visible = true;
+    f.gx = 4; f.gy = 4;  // (360, 466), snapped to (360, 465)
+    s3d::Image& fb = s3d::detail::framebuffer();
+    fb.fill(s3d::Color(0, 0, 0, 255));
+    f.draw(g, tall);
+    int x0 = 10000, y0 = 10000, x1 = -1, y1 = -1, blue = 0;
+    for (int y = 0; y < fb.height(); ++y)
+        for (int x = 0; x < fb.width(); ++x) {
+            const s3d::Color c = fb.at(x, y);
+            blue += c.b > 0;
+            if (c.r == 255) { x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y); }
+        }
+    EXPECT_EQ(blue, 0);
+    EXPECT_EQ((s3d::Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1}), (s3d::Rect{360 - 48, 465 - 108, 96, 216}));
 }
 
 TEST(IdList, Operations) {
