@@ -261,6 +261,53 @@ TEST(Typewriter, DrawsCentredAndLeftAligned) {
         EXPECT_NEAR(left.x, 50, 2);
         EXPECT_GE(left.y, 200);
         EXPECT_LT(left.y, 200 + font.height());
+
+        // While typing, the centred text stays anchored on the whole text's rectangle.
+        box.shown = box.speed * 4;
+        s3d::detail::framebuffer().fill(s3d::Color(0, 0, 0, 255));
+        box.update(font, {360, 100}, s3d::Color(255, 255, 255, 255), true);
+        EXPECT_EQ(inkBox().x, centred.x);
+        EXPECT_LT(inkBox().w, centred.w / 2);
+
+        // Lines are drawn 1.3 line heights apart, while the region counts 1.0.
+        TypewriterBox two;
+        two.setText(u"I\nI");
+        two.shown = two.speed * 3;
+        s3d::detail::framebuffer().fill(s3d::Color(0, 0, 0, 255));
+        two.update(font, {50, 200}, s3d::Color(255, 255, 255, 255), false);
+        const s3d::Rect both = inkBox();
+        const s3d::Rect one = [&] {
+            TypewriterBox first;
+            first.setText(u"I");
+            first.shown = 2;
+            s3d::detail::framebuffer().fill(s3d::Color(0, 0, 0, 255));
+            first.update(font, {50, 200}, s3d::Color(255, 255, 255, 255), false);
+            return inkBox();
+        }();
+        EXPECT_NEAR(both.h - one.h, font.height() * 1.3, 1.0);
+        EXPECT_EQ(two.region(font, {0, 0}).h, 2 * font.height());
+    });
+}
+
+TEST(Typewriter, MarkerBobsOverItsCycle) {
+    s3d::headless::run({}, [] {
+        s3d::setWindowSize(200, 100);
+        TypewriterBox box;
+        box.marker = s3d::Polygon({{0, 0}, {6, 0}, {6, 4}, {0, 4}});
+        // blink -> downward offset in pixels
+        const std::pair<int32_t, int32_t> cases[] = {{0, 3}, {1, 2}, {10, 2}, {11, 1}, {20, 1}, {21, 0},
+                                                     {39, 0}, {40, 1}, {49, 1}, {50, 2}, {59, 2}};
+        for (auto [blink, offset] : cases) {
+            box.blink = blink;
+            s3d::Image& fb = s3d::detail::framebuffer();
+            fb.fill(s3d::Color(0, 0, 0, 255));
+            box.drawMarker({20, 30}, s3d::Color(255, 255, 255, 255));
+            int top = -1;
+            for (int y = 0; y < fb.height() && top < 0; ++y)
+                if (fb.at(22, y).r > 128) top = y;
+            EXPECT_EQ(top, 30 + offset) << "blink " << blink;
+            EXPECT_EQ(box.blink, (blink + 1) % 60);
+        }
     });
 }
 
