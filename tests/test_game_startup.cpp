@@ -45,9 +45,15 @@ TEST(Splash, WithoutInputDraws189FramesWithItsAlphas) {
     auto o = optionsFor(startupEntries(false), "splash");
     o.closeAtFrame = 193;
     std::map<uint64_t, int> alpha;
-    auto r = s3d::headless::run(o, Main, [&](s3d::headless::FrameView& v) {
+    std::map<uint64_t, s3d::Sampler> sampler;
+    s3d::Image full;
+    s3d::headless::run(o, Main, [&](s3d::headless::FrameView& v) {
         alpha[v.step] = alphaOfWhite(v.frame.at(360, 288));
-        if (v.step == 1) EXPECT_EQ(v.frame.width(), 720);
+        sampler[v.step] = s3d::getSampler();
+        if (v.step == 81) full = v.frame;  // counter 0
+        if (v.step == 1) {
+            EXPECT_EQ(v.frame.width(), 720);
+        }
     });
     EXPECT_EQ(alpha[1], 0);    // the splash's first frame step presents nothing
     EXPECT_EQ(alpha[191], 0);  // nor does the step after the splash
@@ -58,8 +64,17 @@ TEST(Splash, WithoutInputDraws189FramesWithItsAlphas) {
     }
     EXPECT_EQ(alpha[2], 108);
     EXPECT_EQ(alpha[190], 18);
-    // The emblem is drawn at half size: 20 x 20 around the centre.
-    (void)r;
+    // The 40 x 40 emblem is drawn at half size, 20 x 20 around the centre (360, 288).
+    const s3d::Color white(255, 255, 255, 255), bg(10, 25, 44, 255);
+    EXPECT_EQ(full.at(350, 278), white);
+    EXPECT_EQ(full.at(369, 297), white);
+    EXPECT_EQ(full.at(349, 288), bg);
+    EXPECT_EQ(full.at(370, 288), bg);
+    EXPECT_EQ(full.at(360, 277), bg);
+    EXPECT_EQ(full.at(360, 298), bg);
+    // Point sampling from the splash's first step to its last; restored after it.
+    for (uint64_t step = 1; step <= 190; ++step) ASSERT_EQ(sampler[step], s3d::Sampler::Point) << step;
+    EXPECT_EQ(sampler[191], s3d::Sampler::Linear);
 }
 
 TEST(Splash, ClickInFirstFrameEndsItAtOnce) {
@@ -99,7 +114,16 @@ TEST(Startup, MissingArchiveShowsOnlyItsMessage) {
     o.noArchive = true;
     o.printMessages = false;
     o.dir = fixtures::scratchDir("noarchive");
-    auto r = s3d::headless::run(o, Main);
+    s3d::Point before, after;
+    s3d::String caption;
+    auto r = s3d::headless::run(o, [&] {
+        before = {s3d::windowWidth(), s3d::windowHeight()};
+        Main();
+        after = {s3d::windowWidth(), s3d::windowHeight()};
+        caption = s3d::windowTitle();
+    });
+    EXPECT_EQ(after, before);  // the window keeps the kit's default size
+    EXPECT_EQ(caption, u"Tolvane");
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0], u"Assets.s3a konnte nicht geladen werden.");
     EXPECT_EQ(r.frames, 0u);
@@ -123,7 +147,7 @@ TEST(Startup, MusicAndSoundEffectsAreMadeInOrder) {
     }
     const auto paths = fixtures::soundPaths();
     ASSERT_EQ(loads.size(), paths.size());
-    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(loads[i], paths[i]);
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(loads[i], paths[i]);
     // The first five tracks loop to 0.01 s before their end; the credits track does not.
     ASSERT_EQ(loops.size(), 5u);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(loops[i], paths[i] + " 0 0.49");
@@ -169,11 +193,15 @@ TEST(Music, OverlappingVoicesAndOnePlayCredits) {
     s3d::headless::Options o = optionsFor(startupEntries(true), "voices");
     s3d::headless::run(o, [&] {
         registerSoundEffects(s3d::fromUtf8(*o.archiveFile));
-        playSoundEffectVoice(u"seShelf");
-        s3d::sleepMs(100);
-        playSoundEffectVoice(u"seShelf");
-        for (const auto& s : s3d::detail::soundStates())
-            if (s.name == u"seShelf") EXPECT_EQ(s.voices, 2);
+        for (const s3d::String name : {u"seShelf", u"seGetTips"}) {
+            playSoundEffectVoice(name);
+            s3d::sleepMs(100);
+            playSoundEffectVoice(name);
+            int voices = -1;
+            for (const auto& s : s3d::detail::soundStates())
+                if (s.name == name) voices = s.voices;
+            EXPECT_EQ(voices, 2) << s3d::toUtf8(name);
+        }
         s3d::FileArchive a(s3d::fromUtf8(*o.archiveFile));
         VolumeSound credits(a, s3d::fromUtf8(fixtures::soundPaths()[5]), 0.45);
         VolumeSound title(a, s3d::fromUtf8(fixtures::soundPaths()[0]), 0.4);
@@ -184,6 +212,34 @@ TEST(Music, OverlappingVoicesAndOnePlayCredits) {
         EXPECT_FALSE(credits.sound.isPlaying());
         EXPECT_TRUE(title.sound.isPlaying());
     });
+}
+
+TEST(Music, PreloadOfAMissingFileFailsAndRunsAgainAtTheNextLookup) {
+    s3d::headless::Options o = optionsFor({{"GerAssets/sound/se_old_pack00/paper01.wav", fixtures::wavBytes(0.5)}},
+                                          "preload");
+    auto r = s3d::headless::run(o, [&] {
+        const s3d::String archive = s3d::fromUtf8(*o.archiveFile);
+        registerSoundEffects(archive);  // only "seDiary" has its file
+        EXPECT_FALSE(s3d::SoundAsset(u"seDiary").isEmpty());
+        EXPECT_TRUE(s3d::SoundAsset(u"seNeighbor").isEmpty());
+        // The callback on its own: true with a sound, false and empty without, replacing what the record held.
+        s3d::SoundAssetData record = makeArchivedSoundData(archive, u"GerAssets/sound/se_old_pack00/paper01.wav",
+                                                           false, {});
+        EXPECT_TRUE(record.tags.empty());
+        EXPECT_FALSE(record.loadImmediately);
+        ASSERT_TRUE(record.onPreload(record));
+        EXPECT_FALSE(record.sound.isEmpty());
+        const ArchivedSoundPreload missing{archive, u"GerAssets/none.wav", false, 0};
+        EXPECT_FALSE(missing(record));
+        EXPECT_TRUE(record.sound.isEmpty());
+    });
+    int diaryLoads = 0, neighbourLoads = 0;
+    for (const std::string& line : r.soundLog) {
+        if (line.find("paper01.wav load") != std::string::npos) ++diaryLoads;
+        if (line.find("cancel7.mp3 load empty") != std::string::npos) ++neighbourLoads;
+    }
+    EXPECT_EQ(diaryLoads, 2);      // at registration and by the callback alone: the later lookup reuses it
+    EXPECT_EQ(neighbourLoads, 2);  // at registration and again at the lookup
 }
 
 // ------------------------------------------------------------ save file
@@ -239,7 +295,11 @@ TEST(SaveFile, FailedWritesKeepWhatWasSaved) {
     const std::string old = flagsBytes({1, 1, 0, 0, 0, 0, 0, 0, 0, 0});
     writeRaw(kept + "/Save/savedata.bin", old);
     std::filesystem::create_directories(kept + "/Save/savedata.bin.tmp/inside");
-    for (const std::string& dir : {blocked, kept}) {
+    // A full disk: the temporary file's writes fail, the old file stays whole and the temporary goes.
+    const std::string full = fixtures::scratchDir("full");
+    writeRaw(full + "/Save/savedata.bin", old);
+    std::filesystem::create_symlink("/dev/full", full + "/Save/savedata.bin.tmp");
+    for (const std::string& dir : {blocked, kept, full}) {
         s3d::headless::Options o;
         o.dir = dir;
         auto r = s3d::headless::run(o, [&] {
@@ -251,6 +311,27 @@ TEST(SaveFile, FailedWritesKeepWhatWasSaved) {
         EXPECT_TRUE(r.messages.empty());
     }
     EXPECT_EQ(fixtures::readFile(kept + "/Save/savedata.bin"), old);
+    EXPECT_EQ(fixtures::readFile(full + "/Save/savedata.bin"), old);
+    EXPECT_FALSE(std::filesystem::is_symlink(full + "/Save/savedata.bin.tmp"));
+}
+
+TEST(SaveFile, AWriteCutOffBeforeTheRenameLosesNothing) {
+    // The program died after a part of the temporary file was written: the
+    // next start reads the old file whole, and the next write replaces it.
+    const std::string dir = fixtures::scratchDir("cutoff");
+    writeRaw(dir + "/Save/savedata.bin", flagsBytes({1, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    writeRaw(dir + "/Save/savedata.bin.tmp", std::string("\x01\x01\x01", 3));
+    s3d::headless::Options o;
+    o.dir = dir;
+    s3d::headless::run(o, [&] {
+        IdList flags;
+        readTipFlags(flags);
+        EXPECT_EQ(std::vector<int32_t>(flags.slots.begin(), flags.slots.begin() + 3), (std::vector<int32_t>{1, 0, 1}));
+        flags.slots[1] = 1;
+        EXPECT_TRUE(writeTipFlags(flags));
+    });
+    EXPECT_EQ(fixtures::readFile(dir + "/Save/savedata.bin"), flagsBytes({1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/Save/savedata.bin.tmp"));
 }
 
 }  // namespace
