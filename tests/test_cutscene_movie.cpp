@@ -116,4 +116,23 @@ TEST_F(Movie, EmptyScriptMissingAndOtherSizedPictures) {
     EXPECT_EQ(k.frame.width(), 2);                        // c scaled to the first size
 }
 
+TEST_F(Movie, PictureAndOverlayCentredAtPositionAndScale) {
+    s3d::FileArchive a = archiveWith("a 5\n");
+    MyMovie m(a, u"m/", u"t", u"png", s3d::Vec2{100, 80});
+    // A 4 x 4 overlay: a green ring around a transparent 2 x 2 middle.
+    s3d::Image ring(4, 4, s3d::Color(0, 255, 0, 255));
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 3; ++x) ring.at(x, y) = s3d::Color(0, 0, 0, 0);
+    m.overlay = s3d::Texture(ring);
+    m.scale = 3.0;
+    const s3d::Sampler before = s3d::getSampler();
+    play(m, 1);
+    EXPECT_EQ(s3d::getSampler(), before);
+    const s3d::Image& fb = s3d::detail::framebuffer();
+    // The 2 x 2 picture covers 6 x 6 pixels around (100, 80); the overlay 12 x 12.
+    for (auto [x, y] : {std::pair{97, 77}, {102, 82}, {100, 80}}) EXPECT_EQ(fb.at(x, y), s3d::Color(10, 0, 0)) << x << "," << y;
+    for (auto [x, y] : {std::pair{94, 74}, {96, 80}, {103, 80}, {105, 85}, {100, 74}}) EXPECT_EQ(fb.at(x, y), s3d::Color(0, 255, 0)) << x << "," << y;
+    for (auto [x, y] : {std::pair{93, 80}, {106, 80}, {100, 86}}) EXPECT_EQ(fb.at(x, y), s3d::Color(0, 0, 0)) << x << "," << y;
+}
+
 }  // namespace

@@ -108,12 +108,16 @@ TEST(Particles, FadeFloorsAndLifetime) {
     effSteamLine s(s3d::Point{0, 300});
     effRiseParticles r(s3d::Point{0, 300});
     r.colors[0].a = 50;
-    for (int i = 0; i < 3000; ++i) {
-        s.update(2.7);  // before the fade start nothing fades
+    // Up to and at the fade start nothing fades.
+    std::vector<uint8_t> steamStart, riseStart;
+    for (const s3d::Color& c : s.colors) steamStart.push_back(c.a);
+    for (const s3d::Color& c : r.colors) riseStart.push_back(c.a);
+    for (int i = 0; i < 300; ++i) {
+        s.update(2.8);
+        r.update(4.8);
     }
-    for (int i = 0; i < 200; ++i) s.update(2.0);
-    const uint8_t before = s.colors[0].a;
-    EXPECT_GE(before, 7);
+    for (size_t i = 0; i < s.colors.size(); ++i) EXPECT_EQ(s.colors[i].a, steamStart[i]);
+    for (size_t i = 0; i < r.colors.size(); ++i) EXPECT_EQ(r.colors[i].a, riseStart[i]);
     std::vector<int> riseAlphas{50};
     for (int i = 0; i < 5000; ++i) {
         s.update(6.0);
