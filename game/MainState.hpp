@@ -48,6 +48,12 @@ struct TitleParticleTimers {
     int32_t step(s3d::Effect& group, s3d::Point base);  // one frame; bit 1 rising dots added, bit 2 steam
 };
 
+// The start of an outer pass: the window sized for the scale, the font files
+// registered, the pass's fonts, screen rectangle and text box made anew.
+void beginPass(MainState& m);
+// The end of an outer pass: the text box and the three fonts released, in that order.
+void releasePass(MainState& m);
+
 // The title menu; false when "Beenden" was chosen (Main then ends at once).
 bool runTitleMenu(MainState& m);
 

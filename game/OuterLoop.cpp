@@ -15,9 +15,22 @@ void fillScreen(const MainState& m, int32_t alpha) {
     s3d::fillRect(m.screenRect, c);
 }
 
-namespace {
+void beginPass(MainState& m) {
+    const int32_t s = m.windowScale;
+    s3d::setWindowSize(240 * s, 192 * s);
+    for (const char16_t* font : {u"GerAssets/Font/GenShinGothic-Normal.ttf", u"GerAssets/Font/YomogiFont.ttf",
+                                 u"GerAssets/Font/GEMELLI_.ttf"})
+        s3d::registerFont(m.assetArchive.load(font));
+    const int32_t W = s3d::windowWidth(), H = s3d::windowHeight();
+    m.textFont = s3d::Font(int32_t(9.5 * H / 480.0), u"Gemelli");
+    m.accentFont = s3d::Font(int32_t(8.5 * H / 480.0), u"よもぎフォント");
+    m.labelFont = s3d::Font((10 * H) / 480, u"源真ゴシック Normal");
+    m.screenRect = s3d::Rect{0, 0, W, H};
+    m.textBox = TypewriterBox();
+    m.textBox.marker = nextMarker(s);
+    m.menuChoice = -1;
+}
 
-// Releases what a pass made, in the reverse order of making.
 void releasePass(MainState& m) {
     m.textBox = TypewriterBox();
     m.labelFont = s3d::Font();
@@ -25,23 +38,9 @@ void releasePass(MainState& m) {
     m.textFont = s3d::Font();
 }
 
-}  // namespace
-
 void runOuterLoop(MainState& m) {
     for (;;) {
-        const int32_t s = m.windowScale;
-        s3d::setWindowSize(240 * s, 192 * s);
-        for (const char16_t* font : {u"GerAssets/Font/GenShinGothic-Normal.ttf", u"GerAssets/Font/YomogiFont.ttf",
-                                     u"GerAssets/Font/GEMELLI_.ttf"})
-            s3d::registerFont(m.assetArchive.load(font));
-        const int32_t W = s3d::windowWidth(), H = s3d::windowHeight();
-        m.textFont = s3d::Font(int32_t(9.5 * H / 480.0), u"Gemelli");
-        m.accentFont = s3d::Font(int32_t(8.5 * H / 480.0), u"よもぎフォント");
-        m.labelFont = s3d::Font((10 * H) / 480, u"源真ゴシック Normal");
-        m.screenRect = s3d::Rect{0, 0, W, H};
-        m.textBox = TypewriterBox();
-        m.textBox.marker = nextMarker(s);
-        m.menuChoice = -1;
+        beginPass(m);
         if (!m.titleMusic.sound.isPlaying()) m.titleMusic.fadeInPlay(10);
         if (!runTitleMenu(m)) {
             releasePass(m);

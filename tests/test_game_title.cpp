@@ -208,6 +208,46 @@ TEST(Title, HinweiseFadesOutWholeAndLeavesTheMusicToTheTipsScreen) {
     }
 }
 
+TEST(OuterPass, MakesTheFontsRectAndMarkerForEachScaleAndReleasesThem) {
+    struct Case { int32_t scale; int32_t w, h, text, accent, label; std::vector<s3d::Vec2> marker; };
+    const Case cases[] = {
+        {3, 720, 576, 11, 10, 12, {{0, 0}, {20, 0}, {10, 10}}},
+        {2, 480, 384, 7, 6, 8, {{0, 0}, {13, 0}, {6, 6}}},
+    };
+    s3d::headless::run({}, [&] {
+        MainState m;
+        m.assetArchive = s3d::FileArchive(s3d::fromUtf8(std::string(TOLVANE_BUILD_DIR) + "/Assets.s3a"));
+        ASSERT_TRUE(m.assetArchive.isOpen());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.scale);
+            m.windowScale = c.scale;
+            m.menuChoice = 1;
+            beginPass(m);
+            EXPECT_EQ(s3d::windowWidth(), c.w);
+            EXPECT_EQ(s3d::windowHeight(), c.h);
+            EXPECT_EQ(m.screenRect, (s3d::Rect{0, 0, c.w, c.h}));
+            EXPECT_EQ(m.textFont.size(), c.text);
+            EXPECT_EQ(m.accentFont.size(), c.accent);
+            EXPECT_EQ(m.labelFont.size(), c.label);
+            // The families come from the archive's font files, registered by the pass.
+            EXPECT_FALSE(m.textFont.isEmpty());
+            EXPECT_FALSE(m.accentFont.isEmpty());
+            EXPECT_FALSE(m.labelFont.isEmpty());
+            ASSERT_EQ(m.textBox.marker.points().size(), 3u);
+            for (size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(m.textBox.marker.points()[i].x, c.marker[i].x) << i;
+                EXPECT_EQ(m.textBox.marker.points()[i].y, c.marker[i].y) << i;
+            }
+            EXPECT_EQ(m.menuChoice, -1);
+            releasePass(m);
+            EXPECT_TRUE(m.textFont.isEmpty());
+            EXPECT_TRUE(m.accentFont.isEmpty());
+            EXPECT_TRUE(m.labelFont.isEmpty());
+            EXPECT_TRUE(m.textBox.marker.isEmpty());
+        }
+    });
+}
+
 TEST(TitleParticles, TimersAddAtTheirFramesAndSpacing) {
     s3d::headless::run({}, [] {
         s3d::setWindowSize(720, 576);
