@@ -4,6 +4,7 @@
 #include "kit/internal.hpp"
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,12 +12,30 @@
 
 namespace fixtures {
 
+namespace {
+// The folders made by scratchDir, removed when the test program ends unless
+// TOLVANE_KEEP_SCRATCH is set (to look at the shots a test wrote there).
+struct ScratchFolders {
+    std::vector<std::filesystem::path> made;
+    ~ScratchFolders() {
+        if (std::getenv("TOLVANE_KEEP_SCRATCH")) return;
+        std::error_code ec;
+        for (const auto& dir : made) std::filesystem::remove_all(dir, ec);
+    }
+};
+ScratchFolders& scratchFolders() {
+    static ScratchFolders folders;
+    return folders;
+}
+}  // namespace
+
 std::string scratchDir(const std::string& tag) {
     static std::atomic<int> n{0};
     const auto dir = std::filesystem::temp_directory_path() /
                      ("tolvane-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(n++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    scratchFolders().made.push_back(dir);
     return dir.string();
 }
 

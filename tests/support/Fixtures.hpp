@@ -10,7 +10,8 @@
 
 namespace fixtures {
 
-// A fresh empty folder under the system's temp folder, unique per call.
+// A fresh empty folder under the system's temp folder, unique per call; removed
+// when the test program ends unless TOLVANE_KEEP_SCRATCH is set.
 std::string scratchDir(const std::string& tag);
 
 // Writes an archive of (path, content) entries to a file and returns the file's path.
