@@ -26,21 +26,11 @@ void preparePass(MainState& m, int32_t s) {
     m.windowScale = s;
     s3d::setWindowTitle(u"Tolvane");
     s3d::setBackground(m.backgroundColor);
-    s3d::setWindowSize(240 * s, 192 * s);
     m.assetArchive = s3d::FileArchive(m.archivePath);
     registerSoundEffects(m.archivePath);
     m.roomMusic = VolumeSound(m.assetArchive, kRoomMusic.path, kRoomMusic.volume);
     m.roomMusic.loopWhole();
-    for (const char16_t* font : {u"GerAssets/Font/GenShinGothic-Normal.ttf", u"GerAssets/Font/YomogiFont.ttf",
-                                 u"GerAssets/Font/GEMELLI_.ttf"})
-        s3d::registerFont(m.assetArchive.load(font));
-    const int32_t H = s3d::windowHeight();
-    m.textFont = s3d::Font(int32_t(9.5 * H / 480.0), u"Gemelli");
-    m.accentFont = s3d::Font(int32_t(8.5 * H / 480.0), u"よもぎフォント");
-    m.labelFont = s3d::Font((10 * H) / 480, u"源真ゴシック Normal");
-    m.screenRect = s3d::Rect{0, 0, s3d::windowWidth(), H};
-    m.textBox = TypewriterBox();
-    m.textBox.marker = nextMarker(s);
+    beginPass(m);
 }
 
 // The first morning's state, and a turn in which nothing runs: the day's

@@ -75,16 +75,7 @@ struct SceneRun {
                 m.endingMusic = VolumeSound(m.assetArchive, kEndingMusic.path, kEndingMusic.volume);
                 m.creditsMusic = VolumeSound(m.assetArchive, kCreditsMusic.path, kCreditsMusic.volume);
                 registerSoundEffects(m.archivePath);
-                s3d::setWindowSize(240 * scale, 192 * scale);
-                for (const char16_t* f : {u"GerAssets/Font/GenShinGothic-Normal.ttf", u"GerAssets/Font/YomogiFont.ttf",
-                                          u"GerAssets/Font/GEMELLI_.ttf"})
-                    s3d::registerFont(m.assetArchive.load(f));
-                const int32_t H = s3d::windowHeight();
-                m.textFont = s3d::Font(int32_t(9.5 * H / 480.0), u"Gemelli");
-                m.accentFont = s3d::Font(int32_t(8.5 * H / 480.0), u"よもぎフォント");
-                m.labelFont = s3d::Font((10 * H) / 480, u"源真ゴシック Normal");
-                m.screenRect = s3d::Rect{0, 0, s3d::windowWidth(), H};
-                m.textBox.marker = nextMarker(scale);
+                beginPass(m);
                 Game g(m);
                 g.textPanel.outer = scale == 3 ? s3d::Rect{52, 69, 615, 91} : s3d::Rect{35, 46, 410, 61};
                 if (prepare) prepare(g);

@@ -71,17 +71,7 @@ inline void setUpPass(MainState& m, int32_t scale, const std::vector<int32_t>& f
     m.titleMusic = VolumeSound(m.assetArchive, kTitleMusic.path, kTitleMusic.volume);
     m.tipsMusic = VolumeSound(m.assetArchive, kTipsMusic.path, kTipsMusic.volume);
     registerSoundEffects(m.archivePath);
-    s3d::setWindowSize(240 * scale, 192 * scale);
-    for (const char16_t* font : {u"GerAssets/Font/GenShinGothic-Normal.ttf", u"GerAssets/Font/YomogiFont.ttf",
-                                 u"GerAssets/Font/GEMELLI_.ttf"})
-        s3d::registerFont(m.assetArchive.load(font));
-    const int32_t W = s3d::windowWidth(), H = s3d::windowHeight();
-    m.textFont = s3d::Font(int32_t(9.5 * H / 480.0), u"Gemelli");
-    m.accentFont = s3d::Font(int32_t(8.5 * H / 480.0), u"よもぎフォント");
-    m.labelFont = s3d::Font((10 * H) / 480, u"源真ゴシック Normal");
-    m.screenRect = s3d::Rect{0, 0, W, H};
-    m.textBox = TypewriterBox();
-    m.textBox.marker = nextMarker(scale);
+    beginPass(m);
 }
 
 // Runs `body` headless on `archiveFile`; `then` queues input that the next
