@@ -39,16 +39,10 @@ void runTextBadEnding(Game& g) {
 
 void runMovieBadEnding(Game& g) {
     MainState& m = g.m;
-    const s3d::Point c = s3d::windowCenter();
-    const int32_t H = s3d::windowHeight();
     s3d::sleepMs(500);
     int32_t count = 330;
     std::optional<MyMovie> endingMovie;
-    endingMovie.emplace(m.assetArchive, u"GerAssets/badend/", u"badend", u"png",
-                        s3d::Vec2{c.x + 0.0, c.y + H * -0.08});
-    endingMovie->paused = true;
-    endingMovie->scale = m.windowScale;
-    endingMovie->overlay = s3d::Texture(m.assetArchive.load(u"GerAssets/trueend/waku.png"));
+    openEndingMovie(endingMovie, m, u"GerAssets/badend/", u"badend");
     m.endingMusic.fadeInPlay(20);
     while (s3d::frameStep()) {
         count = std::max(count - 1, 0);

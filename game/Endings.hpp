@@ -3,12 +3,18 @@
 // scan rule and text helpers, kept apart so that tests can reach them.
 #pragma once
 
+#include "cutscene/MyMovie.hpp"
 #include "game/Game.hpp"
 
 #include <cstdint>
+#include <optional>
 
 // The credits picture rolling up to its music, the skip prompt, then the epilogue paragraphs.
 void runCreditsAndEpilogue(Game& g);
+
+// Makes an ending's cut-scene player in `movie`: centred 8 % of the height
+// above the window centre, paused, at the window scale, under the frame picture.
+void openEndingMovie(std::optional<MyMovie>& movie, MainState& m, const s3d::String& folder, const s3d::String& prefix);
 
 // The first tip (0..9) whose flag is 0 and whose condition on the days' choices holds; -1 when none.
 int32_t findTipToUnlock(const IdList& tipFlags, const IdList& dayChoices);

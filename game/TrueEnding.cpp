@@ -62,11 +62,7 @@ void runTrueEnding(Game& g) {
     m.roomMusic.sound.stop(1.0);
     s3d::sleepMs(2500);
     std::optional<MyMovie> endingMovie;
-    endingMovie.emplace(m.assetArchive, u"GerAssets/trueend/", u"trueend", u"png",
-                        s3d::Vec2{c.x + 0.0, c.y + H * -0.08});
-    endingMovie->paused = true;
-    endingMovie->scale = m.windowScale;
-    endingMovie->overlay = s3d::Texture(m.assetArchive.load(u"GerAssets/trueend/waku.png"));
+    openEndingMovie(endingMovie, m, u"GerAssets/trueend/", u"trueend");
     int32_t dialogueStep = 0;
     m.textBox.clear();
     m.endingMusic.fadeInPlay(20);
@@ -115,4 +111,13 @@ void runTrueEnding(Game& g) {
     runCreditsAndEpilogue(g);
     endingMovie.reset();
     unlockTips(g);
+}
+
+void openEndingMovie(std::optional<MyMovie>& movie, MainState& m, const s3d::String& folder, const s3d::String& prefix) {
+    const s3d::Point c = s3d::windowCenter();
+    const int32_t H = s3d::windowHeight();
+    movie.emplace(m.assetArchive, folder, prefix, u"png", s3d::Vec2{c.x + 0.0, c.y + H * -0.08});
+    movie->paused = true;
+    movie->scale = m.windowScale;
+    movie->overlay = s3d::Texture(m.assetArchive.load(u"GerAssets/trueend/waku.png"));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ TEST(Play, FiveDaysOfChoicesEndInTheNeighbourScene) {
     s3d::headless::Options options;
     options.archiveFile = std::string(TOLVANE_BUILD_DIR) + "/Assets.s3a";
     options.dir = std::string(TOLVANE_BUILD_DIR) + "/events-play";
+    std::filesystem::remove_all(options.dir + "/Save");  // a fresh save, whatever an earlier run left
     options.printMessages = false;
     // Skip the splash and the title's fade-in, press "Start".
     options.script = {{1, Type::Click, 5, 5}, {20, Type::Click, 360, 390}, {30, Type::Click, 360, 390}};
