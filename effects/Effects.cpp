@@ -67,6 +67,30 @@ s3d::Color stepParticle(const ParticleRules& rules, double t, s3d::Color& color,
     return draw;
 }
 
+// Where particles start and how they drift: x in [xLow, xHigh], y within
+// +-spreadY of the base line, velocity x in [-0.5, 0.5) and y in [-0.5, riseHigh),
+// both scaled by W / 720. All positions are drawn first, then all velocities.
+struct Scatter {
+    int32_t xLow;
+    int32_t xHigh;
+    double spreadY;   // px
+    double riseHigh;  // px per update at width 720
+};
+
+void scatter(int32_t count, int32_t W, s3d::Point p, const Scatter& r, std::vector<s3d::Vec2>& positions,
+             std::vector<s3d::Vec2>& velocities) {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t x = s3d::randomInt(r.xLow, r.xHigh);
+        const int32_t y = int32_t(p.y + s3d::randomDouble(-r.spreadY, r.spreadY));
+        positions.push_back(s3d::Vec2{double(x), double(y)});
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const double vx = s3d::randomDouble(-0.5, 0.5) * W / 720;
+        const double vy = s3d::randomDouble(-0.5, r.riseHigh) * W / 720;
+        velocities.push_back(s3d::Vec2{vx, vy});
+    }
+}
+
 }  // namespace
 
 effSteamLine::effSteamLine(s3d::Point p) {
@@ -77,16 +101,7 @@ effSteamLine::effSteamLine(s3d::Point p) {
         const int32_t alpha = s3d::randomInt(7, 40);
         colors.push_back(s3d::Color(uint8_t(grey), uint8_t(grey), uint8_t(grey), uint8_t(alpha)));
     }
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t x = s3d::randomInt(-2, W + 2);
-        const int32_t y = int32_t(p.y + s3d::randomDouble(-20.0, 20.0));
-        positions.push_back(s3d::Vec2{double(x), double(y)});
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        const double vx = s3d::randomDouble(-0.5, 0.5) * W / 720;
-        const double vy = s3d::randomDouble(-0.5, -0.2) * W / 720;
-        velocities.push_back(s3d::Vec2{vx, vy});
-    }
+    scatter(count, W, p, {-2, W + 2, 20.0, -0.2}, positions, velocities);
     offsetX = offsetY = 0.0;
     radius = 12.0;
 }
@@ -108,16 +123,7 @@ effRiseParticles::effRiseParticles(s3d::Point p) {
         const int32_t alpha = s3d::randomInt(0, 3) == 0 ? 50 : 155;
         colors.push_back(s3d::Color(uint8_t(grey), uint8_t(grey), uint8_t(grey), uint8_t(alpha)));
     }
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t x = s3d::randomInt(0, W);
-        const int32_t y = int32_t(p.y + s3d::randomDouble(-40.0, 40.0));
-        positions.push_back(s3d::Vec2{double(x), double(y)});
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        const double vx = s3d::randomDouble(-0.5, 0.5) * W / 720;
-        const double vy = s3d::randomDouble(-0.5, -0.25) * W / 720;
-        velocities.push_back(s3d::Vec2{vx, vy});
-    }
+    scatter(count, W, p, {0, W, 40.0, -0.25}, positions, velocities);
     for (int32_t i = 0; i < count; ++i) {
         int32_t s = s3d::randomInt(5, 10);
         if (s == 5 && s3d::randomInt(0, 1) == 1) s = 6;
