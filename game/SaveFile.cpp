@@ -1,7 +1,7 @@
 // Reading and writing the tip flags. A flag is read byte by byte into its
-// slot, so a short file fills the low-order bytes of its last slot; the
-// write goes to a temporary file in "Save/" that replaces the old file only
-// once it is complete on the disk.
+// slot, so a short file fills the low-order bytes of its last slot. The
+// kit writes the 40 bytes crash-safe and leaves alone a file this user may
+// not write, or one that is not a plain file.
 #include "game/SaveFile.hpp"
 
 #include "kit/s3d.hpp"
@@ -10,7 +10,6 @@
 
 namespace {
 const char16_t* const kSavePath = u"Save/savedata.bin";
-const char16_t* const kTempPath = u"Save/savedata.bin.tmp";
 }  // namespace
 
 void readTipFlags(IdList& flags) {
@@ -26,18 +25,10 @@ void readTipFlags(IdList& flags) {
 }
 
 bool writeTipFlags(const IdList& flags) {
-    bool ok = true;
-    {
-        s3d::BinaryWriter writer(kTempPath, 0);
-        if (!writer.isOpen()) return false;
-        for (int32_t i = 0; i < 10; ++i) {
-            const uint32_t v = uint32_t(flags.slots[size_t(i)]);
-            const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-            if (writer.write(b, 4) != 4) ok = false;
-        }
-        if (!writer.close()) ok = false;
+    uint8_t bytes[40] = {};
+    for (int32_t i = 0; i < 10; ++i) {
+        const uint32_t v = uint32_t(flags.slots[size_t(i)]);
+        for (int32_t k = 0; k < 4; ++k) bytes[4 * i + k] = uint8_t(v >> (8 * k));
     }
-    if (ok) ok = s3d::replaceFile(kTempPath, kSavePath);
-    if (!ok) s3d::removeFile(kTempPath);
-    return ok;
+    return s3d::writeWholeFile(kSavePath, bytes, sizeof bytes);
 }

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Bounds of the archive that the build links into the program. Weak, so that
@@ -297,10 +298,18 @@ String TextReader::readAll() {
 // ---------------------------------------------------------------- plain files
 
 BinaryReader::BinaryReader(const String& path) {
-    const std::string p = toUtf8(path);
-    std::error_code ec;
-    if (std::filesystem::is_directory(p, ec)) return;
-    file_ = std::fopen(p.c_str(), "rb");
+    // Only a regular file is read; anything else (a folder, a link, a FIFO,
+    // a device) counts as missing. No-follow and non-blocking, so that a
+    // link is never followed and a FIFO cannot hold the open.
+    const int fd = ::open(toUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) ::close(fd);
 }
 
 BinaryReader::~BinaryReader() { close(); }
@@ -364,6 +373,94 @@ bool replaceFile(const String& from, const String& to) {
 
 bool removeFile(const String& path) {
     return std::remove(toUtf8(path).c_str()) == 0;
+}
+
+namespace {
+
+// All n bytes to fd, through short writes and interruptions.
+bool writeAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::write(fd, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+// The bytes written to fd, synced to the disk; closes fd.
+bool writeSyncClose(int fd, const uint8_t* p, size_t n) {
+    bool ok = writeAll(fd, p, n);
+    if (::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    return ok;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+bool writeWholeFile(const String& path, const void* data, size_t n) {
+    const std::filesystem::path target(toUtf8(path));
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string temp = target.string() + ".tmp";
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+
+    // The file as it is: missing, or a regular file this user may write.
+    // Anything else is left alone and nothing is written.
+    int existing = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (existing >= 0) {
+        if (::fstat(existing, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(existing);
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        return false;
+    } else if (::lstat(target.c_str(), &st) == 0) {
+        return false;  // a dangling link: not a file of ours
+    }
+
+    // A temporary of an earlier run goes first, whatever it is: unlinking
+    // never follows a link, and a folder is removed only when empty.
+    struct stat old {};
+    if (::lstat(temp.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) ::rmdir(temp.c_str());
+        else ::unlink(temp.c_str());
+    }
+
+    // The normal road: a fresh temporary beside the file (never an existing
+    // one, never through a link), synced, then renamed over the file.
+    const mode_t mode = existing >= 0 ? (st.st_mode & 07777) : 0666;  // a new file gets 0666 less the umask
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        bool ok = existing < 0 || ::fchmod(fd, mode) == 0;  // the umask may have narrowed it
+        ok = writeSyncClose(fd, bytes, n) && ok;
+        if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+        if (!ok) ::unlink(temp.c_str());
+        if (existing >= 0) ::close(existing);
+        if (ok) syncFolder(folder);
+        return ok;
+    }
+
+    // No temporary can be made here (a read-only folder, a folder in its
+    // place): the file is written in place, as long as it may be.
+    if (existing < 0) existing = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (existing < 0) return false;
+    if (::ftruncate(existing, 0) != 0) {
+        ::close(existing);
+        return false;
+    }
+    return writeSyncClose(existing, bytes, n);
 }
 
 }  // namespace s3d

@@ -147,6 +147,12 @@ private:
 bool pathExists(const String& path);                     // file or folder on disk
 bool replaceFile(const String& from, const String& to);  // atomic rename over `to`
 bool removeFile(const String& path);
+// Makes the plain file `path` hold exactly these n bytes, crash-safe: a fresh
+// temporary beside it is synced and renamed over it (keeping its mode), or,
+// where no temporary can be made, the file is emptied and written in place.
+// False, writing nothing, when `path` exists as anything but a regular file
+// this user may write.
+bool writeWholeFile(const String& path, const void* data, size_t n);
 
 // ---------------------------------------------------------------- random
 

@@ -14,7 +14,15 @@
 #include <filesystem>
 #include <sstream>
 #include <fstream>
+#include <functional>
 #include <map>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -286,33 +294,202 @@ TEST(SaveFile, ReadCases) {
     }
 }
 
-TEST(SaveFile, FailedWritesKeepWhatWasSaved) {
-    // "Save" is a file: nothing can be written; no message, the flags stay in memory.
-    const std::string blocked = fixtures::scratchDir("blocked");
-    writeRaw(blocked + "/Save", "not a folder");
-    // A write that cannot finish (its temporary file cannot be made) leaves the old file whole.
-    const std::string kept = fixtures::scratchDir("kept");
-    const std::string old = flagsBytes({1, 1, 0, 0, 0, 0, 0, 0, 0, 0});
-    writeRaw(kept + "/Save/savedata.bin", old);
-    std::filesystem::create_directories(kept + "/Save/savedata.bin.tmp/inside");
-    // A full disk: the temporary file's writes fail, the old file stays whole and the temporary goes.
-    const std::string full = fixtures::scratchDir("full");
-    writeRaw(full + "/Save/savedata.bin", old);
-    std::filesystem::create_symlink("/dev/full", full + "/Save/savedata.bin.tmp");
-    for (const std::string& dir : {blocked, kept, full}) {
-        s3d::headless::Options o;
-        o.dir = dir;
-        auto r = s3d::headless::run(o, [&] {
-            IdList flags;
-            flags.slots[5] = 1;
-            EXPECT_FALSE(writeTipFlags(flags));
-            EXPECT_EQ(flags.slots[5], 1);
-        });
-        EXPECT_TRUE(r.messages.empty());
+// What a child process saw of the save: the ten flags it read, and whether
+// its write (of those flags with tip 2 unlocked) succeeded.
+struct SaveRun {
+    std::string failure;  // empty when the child ran to its end
+    bool skipped = false; // this user cannot become an ordinary one
+    std::vector<int32_t> read;
+    bool wrote = false;
+};
+
+// Reads and writes the save in `dir` from a child process as an ordinary
+// user: root ignores file modes, so a test run as root hands `dir` to the
+// spare uid and gid 65534 and the child drops to them. With `noRoom`, the
+// child may not make a file any larger (a full disk). A child that blocks
+// is ended after 10 s.
+SaveRun saveAsOrdinaryUser(const std::string& dir, bool noRoom) {
+    constexpr uid_t kSpare = 65534;
+    SaveRun run;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ::lchown(dir.c_str(), kSpare, kSpare);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            ::lchown(e.path().c_str(), kSpare, kSpare);
     }
-    EXPECT_EQ(fixtures::readFile(kept + "/Save/savedata.bin"), old);
-    EXPECT_EQ(fixtures::readFile(full + "/Save/savedata.bin"), old);
-    EXPECT_FALSE(std::filesystem::is_symlink(full + "/Save/savedata.bin.tmp"));
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        run.failure = "no pipe";
+        return run;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        run.failure = "no fork";
+        return run;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(10);
+        ::umask(022);
+        if (::chdir(dir.c_str()) != 0) ::_exit(3);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kSpare) != 0 || ::setuid(kSpare) != 0)) ::_exit(77);
+        if (noRoom) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        IdList flags;
+        readTipFlags(flags);
+        int32_t out[11];
+        for (int i = 0; i < 10; ++i) out[i] = flags.slots[size_t(i)];
+        flags.slots[2] = 1;
+        out[10] = writeTipFlags(flags) ? 1 : 0;
+        const bool sent = ::write(fds[1], out, sizeof out) == ssize_t(sizeof out);
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(fds[1]);
+    int32_t in[11];
+    const ssize_t got = ::read(fds[0], in, sizeof in);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) run.skipped = true;
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != ssize_t(sizeof in))
+        run.failure = WIFSIGNALED(status) ? "child ended by signal " + std::to_string(WTERMSIG(status))
+                                          : "child exit " + std::to_string(WEXITSTATUS(status));
+    else {
+        run.read.assign(in, in + 10);
+        run.wrote = in[10] == 1;
+    }
+    return run;
+}
+
+struct FileState {
+    bool regular = false;
+    ino_t inode = 0;
+    mode_t mode = 0;
+};
+
+FileState fileState(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    return FileState{S_ISREG(st.st_mode), st.st_ino, mode_t(st.st_mode & 07777)};
+}
+
+TEST(SaveFile, WrittenAsAnOrdinaryUserMay) {
+    const std::string old = flagsBytes({1, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    const std::string saved = flagsBytes({1, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+    const std::vector<int32_t> oldFlags{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}, none(10, 0);
+    const std::string victimBytes = flagsBytes({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    enum class Road { Replaced, InPlace, Untouched };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> setup;
+        bool noRoom;
+        std::vector<int32_t> read;  // what the start-up reads
+        Road road;                  // what the write does to the file
+        std::string after;          // the file's bytes after it
+        mode_t mode;                // and its mode
+    };
+    auto saveFile = [&](mode_t mode) {
+        return [&old, mode](const std::string& dir) {
+            writeRaw(dir + "/Save/savedata.bin", old);
+            ::chmod((dir + "/Save/savedata.bin").c_str(), mode);
+        };
+    };
+    const Case cases[] = {
+        {"a fresh start", [](const std::string&) {}, false, none, Road::Replaced, flagsBytes({0, 0, 1, 0, 0, 0, 0, 0, 0, 0}), 0644},
+        {"replaced, keeping its mode", saveFile(0640), false, oldFlags, Road::Replaced, saved, 0640},
+        {"a folder that takes no new file",
+         [&](const std::string& dir) {
+             saveFile(0644)(dir);
+             ::chmod((dir + "/Save").c_str(), 0555);
+         },
+         false, oldFlags, Road::InPlace, saved, 0644},
+        {"a read-only file", saveFile(0444), false, oldFlags, Road::Untouched, old, 0444},
+        {"a stale temporary linked out of the folder",
+         [&](const std::string& dir) {
+             saveFile(0644)(dir);
+             writeRaw(dir + "/victim.txt", victimBytes);
+             std::filesystem::create_symlink("../victim.txt", dir + "/Save/savedata.bin.tmp");
+         },
+         false, oldFlags, Road::Replaced, saved, 0644},
+        {"a stale temporary that is a folder",
+         [&](const std::string& dir) {
+             saveFile(0644)(dir);
+             std::filesystem::create_directories(dir + "/Save/savedata.bin.tmp/inside");
+         },
+         false, oldFlags, Road::InPlace, saved, 0644},
+        {"a full disk", saveFile(0644), true, oldFlags, Road::Untouched, old, 0644},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = fixtures::scratchDir("save-as-user");
+        c.setup(dir);
+        const std::string file = dir + "/Save/savedata.bin";
+        const FileState before = fileState(file);
+        const SaveRun run = saveAsOrdinaryUser(dir, c.noRoom);
+        std::error_code ec;
+        std::filesystem::permissions(dir + "/Save", std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        if (run.skipped) GTEST_SKIP() << "cannot run as an ordinary user here";
+        ASSERT_EQ(run.failure, "") << c.name;
+        EXPECT_EQ(run.read, c.read) << c.name;
+        EXPECT_EQ(run.wrote, c.road != Road::Untouched) << c.name;
+        const FileState after = fileState(file);
+        EXPECT_TRUE(after.regular) << c.name;
+        EXPECT_EQ(fixtures::readFile(file), c.after) << c.name;
+        EXPECT_EQ(after.mode, c.mode) << c.name;
+        if (before.regular) {
+            EXPECT_EQ(after.inode == before.inode, c.road != Road::Replaced) << c.name;
+        }
+        if (std::filesystem::exists(dir + "/victim.txt")) {
+            EXPECT_EQ(fixtures::readFile(dir + "/victim.txt"), victimBytes) << c.name;
+        }
+        const auto temp = std::filesystem::symlink_status(dir + "/Save/savedata.bin.tmp").type();
+        EXPECT_TRUE(temp == std::filesystem::file_type::not_found || temp == std::filesystem::file_type::directory)
+            << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/Save"), {}), temp == std::filesystem::file_type::directory ? 2 : 1)
+            << c.name << ": nothing else left in Save/";
+    }
+}
+
+TEST(SaveFile, AnythingButAPlainFileIsMissingAndLeftAlone) {
+    const std::string victimBytes = flagsBytes({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> setup;
+        std::filesystem::file_type type;  // what "Save/savedata.bin" is, before and after
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& dir) {
+             std::filesystem::create_directories(dir + "/Save");
+             ::mkfifo((dir + "/Save/savedata.bin").c_str(), 0644);
+         }, std::filesystem::file_type::fifo},
+        {"a link out of the folder", [&](const std::string& dir) {
+             writeRaw(dir + "/victim.txt", victimBytes);
+             std::filesystem::create_directories(dir + "/Save");
+             std::filesystem::create_symlink("../victim.txt", dir + "/Save/savedata.bin");
+         }, std::filesystem::file_type::symlink},
+        {"a folder", [](const std::string& dir) {
+             std::filesystem::create_directories(dir + "/Save/savedata.bin");
+         }, std::filesystem::file_type::directory},
+        {"\"Save\" a file", [](const std::string& dir) { writeRaw(dir + "/Save", "not a folder"); },
+         std::filesystem::file_type::not_found},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = fixtures::scratchDir("save-odd");
+        c.setup(dir);
+        const SaveRun run = saveAsOrdinaryUser(dir, false);
+        if (run.skipped) GTEST_SKIP() << "cannot run as an ordinary user here";
+        ASSERT_EQ(run.failure, "") << c.name;  // a FIFO blocked the start-up before
+        EXPECT_EQ(run.read, std::vector<int32_t>(10, 0)) << c.name;
+        EXPECT_FALSE(run.wrote) << c.name;
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::symlink_status(dir + "/Save/savedata.bin", ec).type(), c.type) << c.name;
+        if (std::filesystem::exists(dir + "/victim.txt")) {
+            EXPECT_EQ(fixtures::readFile(dir + "/victim.txt"), victimBytes) << c.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir + "/Save/savedata.bin.tmp", ec))) << c.name;
+    }
 }
 
 TEST(SaveFile, AWriteCutOffBeforeTheRenameLosesNothing) {
