@@ -4,7 +4,8 @@
 #include "room/IdList.hpp"
 
 bool IdList::add(int32_t id) {
-    if (count >= capacity || id == 0) return false;
+    // The scripts write count directly: a negative one is refused like a full list.
+    if (count < 0 || count >= capacity || id == 0) return false;
     slots[size_t(count)] = id;
     count += 1;
     return true;

@@ -13,7 +13,7 @@ struct IdList {
     int32_t capacity = 40;  // number of slots
 
     IdList() = default;
-    bool add(int32_t id);            // appends a non-zero id while there is room
+    bool add(int32_t id);            // appends a non-zero id while 0 <= count < capacity
     void clear();                    // all slots 0, count 0
     void sortIds();                  // ids 1..999 to the front in ascending order
     int32_t countOf(int32_t v) const;  // slots equal to v, among all slots

@@ -330,10 +330,29 @@ TEST(IdList, Operations) {
     IdList full;
     for (int i = 0; i < 40; ++i) EXPECT_TRUE(full.add(i + 1));
     EXPECT_FALSE(full.add(41));
-    EXPECT_FALSE(IdList().add(0));
     full.clear();
     EXPECT_EQ(full.count, 0);
     EXPECT_EQ(full.countOf(0), 40);
+}
+
+TEST(IdList, AddRefusesWithoutRoomOrId) {
+    struct Case { int32_t count; int32_t id; bool added; };
+    const Case cases[] = {
+        {0, 5, true}, {39, 5, true},
+        {40, 5, false}, {41, 5, false},  // full, or a count written past it
+        {-1, 5, false}, {INT32_MIN, 5, false},  // a count written below 0
+        {0, 0, false}, {0, -3, true},
+    };
+    for (const auto& c : cases) {
+        IdList list;
+        list.count = c.count;
+        EXPECT_EQ(list.add(c.id), c.added) << c.count << " " << c.id;
+        EXPECT_EQ(list.count, c.added ? c.count + 1 : c.count) << c.count << " " << c.id;
+        EXPECT_EQ(list.countOf(0), c.added ? 39 : 40) << c.count << " " << c.id;
+        if (c.added) {
+            EXPECT_EQ(list.slots[size_t(c.count)], c.id);
+        }
+    }
 }
 
 }  // namespace
