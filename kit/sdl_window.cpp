@@ -1,7 +1,8 @@
 // The real window on SDL2: shows the kit's framebuffer 1:1 (or by a whole
 // factor on a high-DPI drawable, nearest sampling), paces frame steps to
 // exactly 60 per second by a high-resolution clock, and samples the mouse
-// and the keys, matched by keycode so that letters follow the layout.
+// and the keys, matched by keycode so that letters follow the layout. The
+// window stays hidden until the game sizes it or presents its first frame.
 #include "kit/sdl_window.hpp"
 
 #include <SDL.h>
@@ -49,13 +50,17 @@ public:
 
     void setSize(int32_t w, int32_t h) override {
         SDL_SetWindowSize(window_, w, h);
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        centre();
+        show();
     }
 
     void present(const Image& frame, uint64_t) override {
         const int w = frame.width(), h = frame.height();
         if (w <= 0 || h <= 0) return;
+        if (!shown_) {
+            centre();
+            show();
+        }
         if (!texture_ || w != texW_ || h != texH_) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -158,7 +163,9 @@ public:
     }
 
     void messageBox(const String& title, const String& text) override {
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, toUtf8(title).c_str(), toUtf8(text).c_str(), window_) != 0)
+        // A window not yet shown is no parent: the box stands on its own.
+        SDL_Window* parent = shown_ ? window_ : nullptr;
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, toUtf8(title).c_str(), toUtf8(text).c_str(), parent) != 0)
             std::fprintf(stderr, "%s: %s (no dialog: %s)\n", toUtf8(title).c_str(), toUtf8(text).c_str(), SDL_GetError());
         started_ = false;  // the time spent in the dialog is no frame
     }
@@ -169,6 +176,17 @@ public:
     }
 
 private:
+    void centre() {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
+
+    void show() {
+        if (shown_) return;
+        SDL_ShowWindow(window_);
+        shown_ = true;
+    }
+
     void restart(Clock::time_point now) {
         base_ = now;
         paced_ = 0;
@@ -199,6 +217,7 @@ private:
     int64_t paced_ = 0;                // steps paced since then
     InputState held_{};                // what is held between polls
     bool cursorKnown_ = false;         // the cursor was read once
+    bool shown_ = false;               // the window was shown (it starts hidden)
 };
 
 }  // namespace
@@ -207,7 +226,7 @@ std::unique_ptr<Backend> makeWindowBackend() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::fprintf(stderr, "tolvane: no window: %s\n", SDL_GetError());
         return nullptr;

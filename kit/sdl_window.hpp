@@ -8,8 +8,9 @@
 
 namespace s3d::detail {
 
-// Opens the window (640 x 480, centred, high-DPI aware); nullptr with a
-// message on standard error when SDL cannot make it.
+// Makes the window (640 x 480, high-DPI aware), hidden until its first size
+// change or presented frame shows it centred; nullptr with a message on
+// standard error when SDL cannot make it.
 std::unique_ptr<Backend> makeWindowBackend();
 
 }  // namespace s3d::detail
