@@ -6,6 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev libpng-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpixman-1-dev
   xvfb xauth xdotool xfonts-base python3-xlib
   python3 python3-pil python3-numpy python3-fonttools
   lame sox
