@@ -452,8 +452,14 @@ bool writeWholeFile(const String& path, const void* data, size_t n) {
         return ok;
     }
 
-    // No temporary can be made here (a read-only folder, a folder in its
-    // place): the file is written in place, as long as it may be.
+    // No temporary may be made here (a read-only folder, a folder in its
+    // place): the file is written in place, as long as it may be. A full
+    // disk is no reason to: emptying the file first could lose it.
+    const bool refused = errno == EACCES || errno == EPERM || errno == EEXIST || errno == EISDIR;
+    if (!refused) {
+        if (existing >= 0) ::close(existing);
+        return false;
+    }
     if (existing < 0) existing = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (existing < 0) return false;
     if (::ftruncate(existing, 0) != 0) {

@@ -115,7 +115,8 @@ private:
     size_t pos_ = 0;
 };
 
-// Plain binary file on disk, read from the start.
+// Plain binary file on disk, read from the start. Only a regular file opens:
+// a link, a FIFO, a folder or a device counts as missing.
 class BinaryReader {
 public:
     explicit BinaryReader(const String& path);
@@ -149,7 +150,7 @@ bool replaceFile(const String& from, const String& to);  // atomic rename over `
 bool removeFile(const String& path);
 // Makes the plain file `path` hold exactly these n bytes, crash-safe: a fresh
 // temporary beside it is synced and renamed over it (keeping its mode), or,
-// where no temporary can be made, the file is emptied and written in place.
+// where its folder refuses a new file, the file is emptied and written in place.
 // False, writing nothing, when `path` exists as anything but a regular file
 // this user may write.
 bool writeWholeFile(const String& path, const void* data, size_t n);
