@@ -1,18 +1,21 @@
 // Files for the kit: the "S3AF" asset archive (packing, verifying, the copy
-// embedded in the program), readers for its entries and their text, and
+// embedded in the program, verified once and read in place), readers for
+// its entries and their text, and
 // plain binary files on disk for the save file. A damaged archive is simply
 // not open; nothing here reads outside the bytes it was given.
 #include "kit/internal.hpp"
 #include "kit/s3d.hpp"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
+
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,25 +36,9 @@ constexpr size_t kHeaderSize = 12;        // magic, version, entry count
 constexpr size_t kEntryFixedSize = 20;    // path length, offset, size
 constexpr size_t kChecksumSize = 4;
 
-const std::array<uint32_t, 256>& crcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-            t[i] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
-// CRC-32 (the zlib polynomial) of n bytes.
-uint32_t crc32(const uint8_t* data, size_t n) {
-    const auto& table = crcTable();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+// CRC-32 (the zlib polynomial) of n bytes, by zlib.
+uint32_t checksum(const uint8_t* data, size_t n) {
+    return uint32_t(crc32_z(crc32_z(0, nullptr, 0), data, n));
 }
 
 // Writes v as `bytes` little-endian bytes at p and moves p past them.
@@ -85,8 +72,8 @@ struct EmbeddedState {
     std::mutex mutex;
     bool overridden = false;                               // setEmbeddedArchive was called
     std::shared_ptr<const std::vector<uint8_t>> override;  // its bytes (nullptr: missing)
-    std::shared_ptr<const std::vector<uint8_t>> linked;    // copy of the linked bytes, made once
-    bool linkedLoaded = false;
+    bool checked = false;                                  // the current bytes were verified
+    std::shared_ptr<const FileArchive::Index> index;       // their index (nullptr: missing or damaged)
 };
 
 EmbeddedState& embeddedState() {
@@ -125,7 +112,7 @@ std::vector<uint8_t> packArchive(const std::vector<ArchiveEntry>& entries) {
         offset += e.bytes.size();
     }
     for (const auto& e : entries) put(e.bytes.data(), e.bytes.size());
-    const uint32_t crc = crc32(out.data(), total - kChecksumSize);
+    const uint32_t crc = checksum(out.data(), total - kChecksumSize);
     putLE(p, crc, 4);
     return out;
 }
@@ -143,7 +130,7 @@ bool parseArchive(const uint8_t* data, size_t size, std::vector<ArchiveIndexEntr
     if (version != kVersion) return fail("unknown archive version " + std::to_string(version));
     const size_t dataEnd = size - kChecksumSize;  // entry data must end before the checksum
     const uint32_t stored = uint32_t(getLE(data + dataEnd, 4));
-    if (crc32(data, dataEnd) != stored) return fail("checksum mismatch");
+    if (checksum(data, dataEnd) != stored) return fail("checksum mismatch");
 
     const uint64_t count = getLE(data + 8, 4);
     // Every entry needs at least its fixed part; this also bounds the reservation.
@@ -179,6 +166,8 @@ void setEmbeddedArchive(std::shared_ptr<const std::vector<uint8_t>> bytes) {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.overridden = true;
     s.override = std::move(bytes);
+    s.checked = false;
+    s.index.reset();
 }
 
 void restoreEmbeddedArchive() {
@@ -186,66 +175,106 @@ void restoreEmbeddedArchive() {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.overridden = false;
     s.override.reset();
-}
-
-std::shared_ptr<const std::vector<uint8_t>> embeddedArchive() {
-    auto& s = embeddedState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.overridden) return s.override;
-    if (!s.linkedLoaded) {
-        s.linkedLoaded = true;
-        const unsigned char* begin = tolvane_archive_begin;
-        const unsigned char* end = tolvane_archive_end;
-        if (begin != nullptr && end != nullptr && end > begin)
-            s.linked = std::make_shared<const std::vector<uint8_t>>(begin, end);
-    }
-    return s.linked;
+    s.checked = false;
+    s.index.reset();
 }
 
 }  // namespace detail
 
 // ---------------------------------------------------------------- archive
 
+// A verified archive: its entry table and the bytes the entries lie in.
+// Never changed once made, so every handle and reader may share it.
+struct FileArchive::Index {
+    struct Entry { String path; size_t offset = 0; size_t size = 0; };
+    std::shared_ptr<const std::vector<uint8_t>> owned;  // the bytes, unless they are the linked ones
+    const uint8_t* data = nullptr;                      // first byte of the archive
+    std::vector<Entry> entries;                         // in archive order
+    std::unordered_map<String, size_t> byPath;          // entry number by path (the first of equal ones)
+};
+
+namespace {
+
+// Verifies size bytes at data (kept alive by owned, if given); nullptr when damaged.
+std::shared_ptr<const FileArchive::Index> makeIndex(std::shared_ptr<const std::vector<uint8_t>> owned,
+                                                    const uint8_t* data, size_t size) {
+    std::vector<detail::ArchiveIndexEntry> parsed;
+    std::string error;
+    if (!detail::parseArchive(data, size, parsed, error)) return nullptr;
+    auto index = std::make_shared<FileArchive::Index>();
+    index->owned = std::move(owned);
+    index->data = data;
+    index->entries.reserve(parsed.size());
+    index->byPath.reserve(parsed.size());
+    for (auto& e : parsed) {
+        index->byPath.emplace(fromUtf8(e.path), index->entries.size());
+        index->entries.push_back(FileArchive::Index::Entry{fromUtf8(e.path), e.offset, e.size});
+    }
+    return index;
+}
+
+// The index of what "/1010" opens, verified once for the current bytes.
+// The linked archive is read where it lies in the program.
+std::shared_ptr<const FileArchive::Index> embeddedIndex() {
+    auto& s = embeddedState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.checked) {
+        s.checked = true;
+        if (s.overridden) {
+            if (s.override) s.index = makeIndex(s.override, s.override->data(), s.override->size());
+        } else {
+            const unsigned char* begin = tolvane_archive_begin;
+            const unsigned char* end = tolvane_archive_end;
+            if (begin != nullptr && end != nullptr && end > begin) s.index = makeIndex(nullptr, begin, size_t(end - begin));
+        }
+    }
+    return s.index;
+}
+
+}  // namespace
+
 ArchivedFileReader::ArchivedFileReader(String path, std::shared_ptr<const std::vector<uint8_t>> bytes)
-    : path_(std::move(path)), bytes_(std::move(bytes)) {}
+    : path_(std::move(path)) {
+    if (!bytes) return;
+    data_ = bytes->data();
+    size_ = bytes->size();
+    owner_ = std::move(bytes);
+}
+
+ArchivedFileReader::ArchivedFileReader(String path, std::shared_ptr<const void> owner, const uint8_t* data, size_t size)
+    : path_(std::move(path)), owner_(std::move(owner)), data_(owner_ ? data : nullptr), size_(owner_ ? size : 0) {}
 
 FileArchive::FileArchive(const String& path) {
-    std::shared_ptr<const std::vector<uint8_t>> bytes;
-    if (path == u"/1010") bytes = detail::embeddedArchive();
-    else bytes = readWholeFile(toUtf8(path));
+    if (path == u"/1010") {
+        index_ = embeddedIndex();
+        return;
+    }
+    auto bytes = readWholeFile(toUtf8(path));
     if (!bytes) return;
-    std::vector<detail::ArchiveIndexEntry> index;
-    std::string error;
-    if (!detail::parseArchive(bytes->data(), bytes->size(), index, error)) return;
-    entries_.reserve(index.size());
-    for (auto& e : index) entries_.push_back(Entry{fromUtf8(e.path), e.offset, e.size});
-    bytes_ = std::move(bytes);
-    open_ = true;
+    const uint8_t* data = bytes->data();
+    const size_t size = bytes->size();
+    index_ = makeIndex(std::move(bytes), data, size);
 }
 
 bool FileArchive::contains(const String& path) const {
-    for (const auto& e : entries_)
-        if (e.path == path) return true;
-    return false;
+    return index_ && index_->byPath.count(path) > 0;
 }
 
 ArchivedFileReader FileArchive::load(const String& path) const {
     // A missing file gives a reader that is not open but keeps its path, so
     // that what is made from it can still be named (in the sound log, say).
-    if (!open_ || !bytes_) return ArchivedFileReader(path, nullptr);
-    for (const auto& e : entries_) {
-        if (e.path != path) continue;
-        const auto first = bytes_->begin() + std::ptrdiff_t(e.offset);
-        auto copy = std::make_shared<const std::vector<uint8_t>>(first, first + std::ptrdiff_t(e.size));
-        return ArchivedFileReader(e.path, std::move(copy));
-    }
-    return ArchivedFileReader(path, nullptr);
+    if (!index_) return ArchivedFileReader(path, nullptr);
+    const auto found = index_->byPath.find(path);
+    if (found == index_->byPath.end()) return ArchivedFileReader(path, nullptr);
+    const Index::Entry& e = index_->entries[found->second];
+    return ArchivedFileReader(e.path, index_, index_->data + e.offset, e.size);
 }
 
 std::vector<String> FileArchive::paths() const {
     std::vector<String> out;
-    out.reserve(entries_.size());
-    for (const auto& e : entries_) out.push_back(e.path);
+    if (!index_) return out;
+    out.reserve(index_->entries.size());
+    for (const auto& e : index_->entries) out.push_back(e.path);
     return out;
 }
 

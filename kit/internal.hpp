@@ -58,9 +58,9 @@ void resetAudio();       // stops and forgets every sound, unregisters assets, l
 
 // ------------------------------------------------------------ embedded archive
 
-// Bytes that "/1010" opens; nullptr means the resource is missing.
+// Bytes that "/1010" opens; nullptr means the resource is missing. Either
+// call makes the next open verify the bytes afresh.
 void setEmbeddedArchive(std::shared_ptr<const std::vector<uint8_t>> bytes);
-std::shared_ptr<const std::vector<uint8_t>> embeddedArchive();
 void restoreEmbeddedArchive();   // back to the bytes linked into the program
 
 // The archive format: "S3AF", version, entry table, data, checksum.

@@ -73,31 +73,34 @@ class ArchivedFileReader {
 public:
     ArchivedFileReader() = default;
     ArchivedFileReader(String path, std::shared_ptr<const std::vector<uint8_t>> bytes);
-    bool isOpen() const { return bytes_ != nullptr; }
-    size_t size() const { return bytes_ ? bytes_->size() : 0; }           // bytes
-    const uint8_t* data() const { return bytes_ ? bytes_->data() : nullptr; }
+    // size bytes at data, read in place; owner keeps them alive (nullptr: not open)
+    ArchivedFileReader(String path, std::shared_ptr<const void> owner, const uint8_t* data, size_t size);
+    bool isOpen() const { return owner_ != nullptr; }
+    size_t size() const { return size_; }                                 // bytes
+    const uint8_t* data() const { return data_; }
     const String& path() const { return path_; }                          // path inside the archive
 private:
     String path_;
-    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    std::shared_ptr<const void> owner_;   // keeps the bytes alive
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
 };
 
 // The asset archive ("S3AF" format). "/1010" opens the archive embedded in
 // the program; any other path opens an archive file on disk. A damaged
-// archive is reported as not open.
+// archive is reported as not open. Handles on "/1010" share one index,
+// verified at the first open; readers read the bytes in place.
 class FileArchive {
 public:
     FileArchive() = default;
     explicit FileArchive(const String& path);
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return index_ != nullptr; }
     bool contains(const String& path) const;
     ArchivedFileReader load(const String& path) const;   // not open when missing
     std::vector<String> paths() const;                   // every entry, in archive order
+    struct Index;
 private:
-    struct Entry { String path; size_t offset = 0; size_t size = 0; };
-    bool open_ = false;
-    std::shared_ptr<const std::vector<uint8_t>> bytes_;
-    std::vector<Entry> entries_;
+    std::shared_ptr<const Index> index_;   // nullptr: not open
 };
 
 // Reads text from a reader: UTF-8 with or without BOM, UTF-16 LE/BE with

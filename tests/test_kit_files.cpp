@@ -175,6 +175,34 @@ TEST(Archive, EmbeddedArchiveCanBeReplacedOrMissing) {
     EXPECT_FALSE(s3d::FileArchive(u"/1010").isOpen());
 }
 
+// Handles on "/1010" share the index verified at the first open and read
+// the archive's own bytes: no copy, and no second check of the same bytes.
+TEST(Archive, EmbeddedHandlesShareOneVerifiedIndexAndReadInPlace) {
+    EmbeddedGuard guard;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(s3d::detail::packArchive(sampleEntries()));
+    s3d::detail::setEmbeddedArchive(bytes);
+    const s3d::FileArchive first(u"/1010");
+    ASSERT_TRUE(first.isOpen());
+    const auto reader = first.load(u"GerAssets/a.txt");
+    ASSERT_TRUE(reader.isOpen());
+    const uint8_t* begin = bytes->data();
+    ASSERT_TRUE(reader.data() >= begin && reader.data() + reader.size() <= begin + bytes->size());
+    EXPECT_EQ(std::string(reader.data(), reader.data() + reader.size()), "Hallo\n");
+
+    // Damage the bytes behind the first handle's back: a second handle takes
+    // the index already verified, where its own check would refuse them.
+    (*bytes)[bytes->size() - 1] ^= 0xFF;
+    ASSERT_FALSE(parses(*bytes));
+    const s3d::FileArchive second(u"/1010");
+    ASSERT_TRUE(second.isOpen());
+    EXPECT_EQ(second.load(u"GerAssets/a.txt").data(), reader.data());
+    EXPECT_EQ(second.paths(), first.paths());
+
+    // New bytes are verified afresh at the next open.
+    s3d::detail::setEmbeddedArchive(bytes);
+    EXPECT_FALSE(s3d::FileArchive(u"/1010").isOpen());
+}
+
 TEST(Archive, MissingOrNonArchiveFilesAreNotOpen) {
     const fs::path dir = scratchDir("missing");
     writeBytes(dir / "text.s3a", bytesOf("just some text, not an archive"));

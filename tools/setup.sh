@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libpng-dev libmpg123-dev
+  libsdl2-dev libfreetype-dev libpng-dev libmpg123-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpixman-1-dev
   xvfb xauth xdotool xfonts-base python3-xlib
