@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,6 +181,115 @@ TEST_F(Pack, ExtractDoesNotFollowALinkOutOfTheFolder) {
     const PackRun r = pack("--extract " + q(archive) + " " + q(target));
     EXPECT_GT(r.exitCode, 0);
     EXPECT_FALSE(fs::exists(outside / "evil.txt"));
+}
+
+// What a test folder holds: every path below it (links not followed), "/"-separated, sorted.
+std::vector<std::string> listing(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) out.push_back(e.path().lexically_relative(dir).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(Pack, ExtractNeverWritesThroughWhatTheFolderAlreadyHolds) {
+    // Each case puts something into the target folder that leads outside it;
+    // the first entry is harmless, and nothing at all may be written.
+    struct Case {
+        const char* name = "";
+        std::function<void(const fs::path& target, const fs::path& outside)> prepare;
+        std::string entry;
+        const char* why = "";
+    };
+    const Case cases[] = {
+        {"dangling link", [](auto& t, auto& o) { fs::create_symlink(o / "new.txt", t / "b.txt"); }, "b.txt",
+         "already exists"},
+        {"hard link", [](auto& t, auto& o) { fs::create_hard_link(o / "keep.txt", t / "b.txt"); }, "b.txt",
+         "already exists"},
+        {"dangling folder link", [](auto& t, auto& o) { fs::create_directory_symlink(o / "new", t / "sub"); },
+         "sub/b.txt", "symbolic link"},
+        {"folder link", [](auto& t, auto& o) { fs::create_directory_symlink(o, t / "sub"); }, "sub/b.txt",
+         "symbolic link"},
+        {"file on the way", [](auto& t, auto&) { spit(t / "sub", "x"); }, "sub/b.txt", "not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir_ / c.name / "target", outside = dir_ / c.name / "outside";
+        fs::create_directories(target);
+        spit(outside / "keep.txt", "keep");
+        c.prepare(target, outside);
+        const auto before = listing(target);
+        const fs::path archive = dir_ / "a.s3a";
+        writeArchive(archive, {{"a.txt", bytesOf("1")}, {c.entry, bytesOf("evil")}});
+        const PackRun r = pack("--extract " + q(archive) + " " + q(target));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("refusing entry \"" + c.entry + "\""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_EQ(listing(target), before);
+        EXPECT_EQ(listing(outside), std::vector<std::string>{"keep.txt"});
+        EXPECT_EQ(slurp(outside / "keep.txt"), "keep");
+    }
+}
+
+TEST_F(Pack, ExtractChecksEveryEntryBeforeWritingAny) {
+    const std::string longPart(256, 'n');
+    std::string longPath;
+    while (longPath.size() <= 4096) longPath += std::string(200, 'p') + "/";
+    longPath += "f";
+    struct Case {
+        const char* name = "";
+        std::string entry;
+        const char* why = "";
+    };
+    const Case cases[] = {
+        {"long part", longPart, "too long"},
+        {"long part in a folder", "sub/" + longPart + "/x", "too long"},
+        {"long path", longPath, "too long"},
+        {"empty part", "sub//x", "empty"},
+        {"a file where another entry needs a folder", "a.txt/x", "needs it as a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = dir_ / "a.s3a";
+        writeArchive(archive, {{"a.txt", bytesOf("1")}, {"sub/0.txt", bytesOf("0")}, {c.entry, bytesOf("2")}});
+        const fs::path target = dir_ / "out";
+        const PackRun r = pack("--extract " + q(archive) + " " + q(target));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("outside"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(target));
+    }
+    // Into a folder that holds other things, real folders included, all is well.
+    const fs::path target = dir_ / "full";
+    spit(target / "sub/mine.txt", "mine");
+    const fs::path archive = dir_ / "ok.s3a";
+    writeArchive(archive, {{"a.txt", bytesOf("1")}, {"sub/0.txt", bytesOf("0")}, {"sub/new/1.txt", bytesOf("one")}});
+    const PackRun r = pack("--extract " + q(archive) + " " + q(target));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(listing(target), (std::vector<std::string>{"a.txt", "sub", "sub/0.txt", "sub/mine.txt", "sub/new",
+                                                          "sub/new/1.txt"}));
+    EXPECT_EQ(slurp(target / "sub/new/1.txt"), "one");
+    // Once more into the same folder: every name is there already, nothing changes.
+    const PackRun again = pack("--extract " + q(archive) + " " + q(target));
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("\"a.txt\" already exists"), std::string::npos) << again.err;
+}
+
+TEST_F(Pack, ExtractThatFailsPartWayTakesBackWhatItMade) {
+    // A file size limit of 1 KiB makes the write of the third entry fail.
+    const fs::path target = dir_ / "out";
+    spit(target / "keep/mine.txt", "mine");
+    const fs::path archive = dir_ / "big.s3a";
+    writeArchive(archive, {{"a.txt", bytesOf("1")},
+                           {"keep/new/b.txt", bytesOf("2")},
+                           {"keep/new/deeper/big.bin", std::vector<uint8_t>(4096, 7)}});
+    const std::string cmd = "ulimit -f 1; trap '' XFSZ; " + std::string(TOLVANE_BUILD_DIR) + "/tolvane-pack --extract " +
+                            q(archive) + " " + q(target) + " 2>" + q(dir_ / "err.txt");
+    const int status = std::system(("bash -c \"" + cmd + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(dir_ / "err.txt").find("cannot write \"keep/new/deeper/big.bin\""), std::string::npos)
+        << slurp(dir_ / "err.txt");
+    EXPECT_EQ(listing(target), (std::vector<std::string>{"keep", "keep/mine.txt"}));
 }
 
 TEST_F(Pack, BadCommandLinesFail) {
