@@ -1,13 +1,12 @@
 // Drawing into the framebuffer: the framebuffer itself, the sampler state,
 // rectangle fills and frames, lines, filled polygons and soft circle
-// shadows, plus the row blending loops that textures share.
+// shadows (the row loops they blend with are in blend.cpp).
 // Coverage follows the pixel-centre rule: pixel (px, py) is drawn when
 // (px + 0.5, py + 0.5) lies inside the shape; nothing is antialiased.
 #include "kit/internal.hpp"
 #include "kit/raster.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -25,21 +24,6 @@ Image& framebufferStore()
 }
 
 Sampler currentSampler = Sampler::Linear;
-
-// Pixels blended per block; the inner loops of a block have a fixed trip
-// count so that g++ -O2 (whose cheap vectoriser wants one) turns them into
-// vector code.
-constexpr int32_t kBlock = 16;
-static_assert(std::endian::native == std::endian::little, "pixel words assume little-endian RGBA");
-
-// Each of a block's 16 alphas four times over, one per channel byte.
-inline void spreadAlpha(const uint8_t* a, uint8_t* a4)
-{
-    uint32_t wide[kBlock];
-    for (int k = 0; k < kBlock; ++k)
-        wide[k] = uint32_t(a[k]) * 0x01010101u;
-    std::memcpy(a4, wide, sizeof wide);
-}
 
 }  // namespace
 
@@ -65,195 +49,6 @@ void coveredRange(double left, double right, int32_t limit, int32_t& first, int3
     const double hi = std::ceil(right - 0.5);
     first = lo <= 0.0 ? 0 : (lo >= double(limit) ? limit : int32_t(lo));
     last = hi <= 0.0 ? 0 : (hi >= double(limit) ? limit : int32_t(hi));
-}
-
-namespace {
-
-// x / 255 rounded down on 16-bit lanes (x <= 65534).
-inline uint16_t div255u16(uint16_t x) { return uint16_t(uint16_t(x + 1 + (x >> 8)) >> 8); }
-
-// Runs `block` on every whole block of a span and once more on a padded
-// copy of the rest, so that no pixel takes a slower scalar path.
-// block(p, i, count): blend the 16 pixels at p, whose first is pixel i of
-// the span and of which `count` are real (the rest of a short block are
-// scratch pixels whose results are dropped; the block reads no source
-// beyond `count`).
-template <class Block>
-void forBlocks(uint8_t* dst, int32_t n, Block&& block)
-{
-    int32_t i = 0;
-    for (; i + kBlock <= n; i += kBlock)
-        block(dst + size_t(i) * 4, i, kBlock);
-    if (i < n) {
-        uint8_t tmp[kBlock * 4] = {};
-        const size_t bytes = size_t(n - i) * 4;
-        std::memcpy(tmp, dst + size_t(i) * 4, bytes);
-        block(tmp, i, n - i);
-        std::memcpy(dst + size_t(i) * 4, tmp, bytes);
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// A colour made ready for blending many spans: its bytes and its
-// alpha-weighted terms laid out for one block of pixels.
-struct SolidColour {
-    Color c{};
-    uint8_t bytes[kBlock * 4] = {};    // r g b 255, repeated
-    uint16_t term[kBlock * 4] = {};    // per byte: value * alpha + 127
-    uint16_t inv = 0;                  // 255 - alpha
-};
-
-SolidColour makeSolid(Color c)
-{
-    SolidColour s;
-    s.c = c;
-    const uint8_t chan[4] = {c.r, c.g, c.b, 255};
-    for (int j = 0; j < kBlock * 4; ++j) {
-        s.bytes[j] = chan[j & 3];
-        s.term[j] = uint16_t(chan[j & 3] * c.a + 127);
-    }
-    s.inv = uint16_t(255 - c.a);
-    return s;
-}
-
-// Blends the colour at its own alpha over n pixels at dst.
-void blendSpanConst(uint8_t* __restrict dst, int32_t n, const SolidColour& s)
-{
-    if (n <= 0 || s.c.a == 0)
-        return;
-    if (s.c.a == 255) {
-        int32_t i = 0;
-        for (; i + kBlock <= n; i += kBlock)
-            std::memcpy(dst + size_t(i) * 4, s.bytes, sizeof s.bytes);
-        std::memcpy(dst + size_t(i) * 4, s.bytes, size_t(n - i) * 4);
-        return;
-    }
-    const uint16_t inv = s.inv;
-    forBlocks(dst, n, [&](uint8_t* __restrict p, int32_t, int32_t) {
-        for (int j = 0; j < kBlock * 4; ++j)
-            p[j] = uint8_t(div255u16(uint16_t(s.term[j] + uint16_t(p[j] * inv))));
-    });
-}
-
-// Blends the colour over n pixels at dst, pixel i at alpha
-// (cover[i] * alpha + 127) / 255; zero coverage leaves a pixel untouched.
-void blendSpanCover(uint8_t* __restrict dst, const uint8_t* __restrict cover, int32_t n, const SolidColour& s)
-{
-    if (n <= 0 || s.c.a == 0)
-        return;
-    const uint16_t ca = s.c.a;
-    forBlocks(dst, n, [&](uint8_t* __restrict p, int32_t i, int32_t count) {
-        uint8_t m[kBlock];
-        if (count == kBlock) {
-            std::memcpy(m, cover + i, kBlock);
-        } else {
-            std::memset(m, 0, kBlock);
-            std::memcpy(m, cover + i, size_t(count));
-        }
-        uint8_t a[kBlock];
-        uint8_t any = 0;
-        for (int k = 0; k < kBlock; ++k) {
-            a[k] = uint8_t(div255u16(uint16_t(m[k] * ca + 127)));
-            any |= a[k];
-        }
-        if (any == 0)
-            return;
-        uint8_t a4[kBlock * 4];
-        spreadAlpha(a, a4);
-        for (int j = 0; j < kBlock * 4; ++j)
-            p[j] = uint8_t(div255u16(uint16_t(s.bytes[j] * a4[j] + p[j] * uint16_t(255 - a4[j]) + 127)));
-    });
-}
-
-}  // namespace
-
-void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint)
-{
-    n = std::max(0, n);
-    const int32_t blocks = (n + kBlock - 1) / kBlock;
-    const size_t padded = size_t(blocks) * kBlock;
-    row.n = n;
-    row.rgbx.resize(padded);
-    row.term.resize(padded * 4);
-    row.inv.resize(padded * 4);
-    row.kind.resize(size_t(blocks));
-    uint32_t* __restrict words = row.rgbx.data();
-    uint16_t* __restrict terms = row.term.data();
-    uint8_t* __restrict invs = row.inv.data();
-    uint8_t* __restrict kinds = row.kind.data();
-
-    // first the plain copy (or gather), then the block work on it
-    if (cols) {
-        for (int32_t i = 0; i < n; ++i)
-            std::memcpy(&words[i], px + cols[i], 4);
-    } else {
-        std::memcpy(words, px, size_t(n) * 4);
-    }
-    for (size_t i = size_t(n); i < padded; ++i)
-        words[i] = 0;   // the padding is clear
-
-    const bool tinted = !(tint == Color(255, 255, 255, 255));
-    uint8_t tint4[kBlock * 4];
-    for (int j = 0; j < kBlock * 4; ++j)
-        tint4[j] = (&tint.r)[j & 3];
-    for (int32_t b = 0; b < blocks; ++b) {
-        uint32_t w[kBlock];
-        std::memcpy(w, words + size_t(b) * kBlock, sizeof w);
-        if (tinted) {
-            uint8_t t[kBlock * 4];
-            std::memcpy(t, w, sizeof w);
-            for (int j = 0; j < kBlock * 4; ++j)
-                t[j] = uint8_t(div255u16(uint16_t(t[j] * tint4[j] + 127)));
-            std::memcpy(w, t, sizeof w);
-        }
-        uint32_t a4w[kBlock];   // each pixel's alpha in all four bytes
-        uint32_t all = 0xffffffffu, any = 0;
-        for (int k = 0; k < kBlock; ++k) {
-            a4w[k] = (w[k] >> 24) * 0x01010101u;   // little-endian: alpha is the high byte
-            all &= a4w[k];
-            any |= a4w[k];
-            w[k] |= 0xff000000u;                   // the framebuffer stays opaque
-        }
-        std::memcpy(words + size_t(b) * kBlock, w, sizeof w);
-        const uint8_t kind = any == 0 ? 0 : (all == 0xffffffffu ? 1 : 2);
-        kinds[b] = kind;
-        if (kind != 2)
-            continue;
-        uint8_t sb[kBlock * 4], a4[kBlock * 4], inv[kBlock * 4];
-        uint16_t term[kBlock * 4];
-        std::memcpy(sb, w, sizeof w);
-        std::memcpy(a4, a4w, sizeof a4w);
-        for (int j = 0; j < kBlock * 4; ++j) {
-            term[j] = uint16_t(sb[j] * a4[j] + 127);
-            inv[j] = uint8_t(255 - a4[j]);
-        }
-        std::memcpy(terms + size_t(b) * kBlock * 4, term, sizeof term);
-        std::memcpy(invs + size_t(b) * kBlock * 4, inv, sizeof inv);
-    }
-}
-
-void blendPrepared(uint8_t* dst, const PreparedRow& row)
-{
-    const uint32_t* __restrict words = row.rgbx.data();
-    const uint16_t* __restrict terms = row.term.data();
-    const uint8_t* __restrict invs = row.inv.data();
-    const uint8_t* __restrict kinds = row.kind.data();
-    forBlocks(dst, row.n, [&](uint8_t* __restrict p, int32_t i, int32_t) {
-        const uint8_t kind = kinds[i / kBlock];
-        if (kind == 0)
-            return;
-        if (kind == 1) {
-            std::memcpy(p, words + i, kBlock * 4);
-            return;
-        }
-        const uint16_t* __restrict term = terms + size_t(i) * 4;
-        const uint8_t* __restrict inv = invs + size_t(i) * 4;
-        for (int j = 0; j < kBlock * 4; ++j)
-            p[j] = uint8_t(div255u16(uint16_t(term[j] + uint16_t(p[j] * inv[j]))));
-    });
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // Every glyph is rasterised once per face and pixel size and then cached, so
 // drawing the same text every frame only blends pixels.
 #include "kit/internal.hpp"
+#include "kit/raster.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,6 +12,7 @@
 #include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -32,6 +34,10 @@ struct Glyph {
     int32_t w = 0, h = 0;        // bitmap size, pixels
     int32_t advance = 0;         // pen advance, 1/64 pixel
     std::vector<uint8_t> cov;    // w * h coverage values 0..255, rows top down
+    // The same rows padded with zeros to whole groups of 8, made when first
+    // drawn, for the blit that blends 8 pixels at a time.
+    mutable std::vector<uint8_t> cov8;
+    mutable int32_t stride8 = 0; // coverages per padded row
 };
 
 // A registered face at one pixel size, with its glyph cache.
@@ -43,6 +49,7 @@ struct SizedFace {
     int32_t baseline = 0;        // baseline below the line top, pixels
     int32_t missingAdvance = 0;  // advance of a character the face lacks, 1/64 pixel
     std::unordered_map<char32_t, Glyph> glyphs;
+    std::array<const Glyph*, 256> latin{};  // glyphs of U+0000..U+00FF once looked up (nodes of `glyphs`)
 };
 
 // A font file's face as registered: its bytes, names and sized instances.
@@ -273,15 +280,45 @@ inline void blendOver(Color& d, const Color& c, uint32_t a) {
     d.a = uint8_t((outA255 + 127) / 255);
 }
 
-// Lays the text out and composites every glyph into dst.
+// The glyph of a character from the face's cache, the first 256 code
+// points without a hash lookup.
+const Glyph& cachedGlyph(SizedFace& sf, char32_t cp) {
+    if (cp >= sf.latin.size()) return glyphFor(sf, cp);
+    const Glyph*& g = sf.latin[cp];
+    if (!g) g = &glyphFor(sf, cp);
+    return *g;
+}
+
+// The glyph's width rounded up to whole groups of 8.
+int32_t paddedWidth(const Glyph& g) { return (g.w + 7) / 8 * 8; }
+
+// The glyph's rows padded to whole groups of 8 coverages.
+const uint8_t* paddedRows(const Glyph& g) {
+    if (g.cov8.empty()) {
+        g.stride8 = paddedWidth(g);
+        g.cov8.assign(size_t(g.stride8) * size_t(g.h), 0);
+        for (int32_t y = 0; y < g.h; ++y)
+            std::copy_n(g.cov.data() + size_t(y) * size_t(g.w), g.w, g.cov8.data() + size_t(y) * size_t(g.stride8));
+    }
+    return g.cov8.data();
+}
+
+// Lays the text out and composites every glyph into dst. A glyph whose
+// rows lie wholly inside dst, with room for their groups of 8, over opaque
+// pixels is blended 8 pixels at a time (the same formula); any other one
+// pixel by pixel.
 void renderText(SizedFace& sf, Image& dst, const String& text, Vec2 topLeft, Color c, double lineSpacing) {
     if (c.a == 0 || dst.isEmpty() || text.empty()) return;
     const int32_t dw = dst.width(), dh = dst.height();
     const int32_t x0 = toPixel(topLeft.x);
     Color* px = dst.data();
-    // Alpha for each coverage value, so the inner loop does one lookup.
-    uint8_t alphaOf[256];
-    for (uint32_t v = 0; v < 256; ++v) alphaOf[v] = uint8_t((c.a * v + 127) / 255);
+    const detail::SolidColour solid = detail::makeSolid(c);
+    auto blendPixels = [&](Color* row, const uint8_t* cov, int32_t from, int32_t to) {
+        for (int32_t x = from; x < to; ++x) {
+            const uint32_t a = detail::div255(c.a * cov[x] + 127);
+            if (a != 0) blendOver(row[x], c, a);
+        }
+    };
     int line = 0;
     int32_t pen = 0;  // 1/64 pixel
     int32_t baseY = toPixel(topLeft.y) + sf.baseline;
@@ -294,20 +331,23 @@ void renderText(SizedFace& sf, Image& dst, const String& text, Vec2 topLeft, Col
             baseY = toPixel(topLeft.y + double(line) * double(sf.height) * lineSpacing) + sf.baseline;
             continue;
         }
-        const Glyph& g = glyphFor(sf, cp);
+        const Glyph& g = cachedGlyph(sf, cp);
         if (!g.cov.empty()) {
             const int32_t gx = x0 + ((pen + 32) >> 6) + g.left;
             const int32_t gy = baseY - g.top;
             const int32_t xa = std::max(0, -gx), xb = std::min(g.w, dw - gx);
             const int32_t ya = std::max(0, -gy), yb = std::min(g.h, dh - gy);
-            for (int32_t y = ya; y < yb; ++y) {
-                const uint8_t* cov = g.cov.data() + size_t(y) * size_t(g.w);
-                Color* row = px + size_t(gy + y) * size_t(dw) + gx;
-                for (int32_t x = xa; x < xb; ++x) {
-                    const uint32_t a = alphaOf[cov[x]];
-                    if (a != 0) blendOver(row[x], c, a);
-                }
+            // whole rows with room for their groups of 8: all at once when opaque
+            const bool inGroups = xa == 0 && ya < yb && int64_t(gx) + paddedWidth(g) <= dw;
+            const uint8_t* cov8 = inGroups ? paddedRows(g) : nullptr;
+            if (inGroups && detail::blendGlyphRows(reinterpret_cast<uint8_t*>(px + size_t(gy + ya) * size_t(dw) + gx),
+                                                   size_t(dw) * 4, cov8 + size_t(ya) * size_t(g.stride8), g.stride8,
+                                                   yb - ya, solid)) {
+                pen += g.advance;
+                continue;
             }
+            for (int32_t y = ya; y < yb; ++y)
+                blendPixels(px + size_t(gy + y) * size_t(dw) + gx, g.cov.data() + size_t(y) * size_t(g.w), xa, xb);
         }
         pen += g.advance;
     }
@@ -325,7 +365,7 @@ RectF measure(SizedFace& sf, const String& text, double lineSpacing) {
             ++lines;
             continue;
         }
-        pen += glyphFor(sf, cp).advance;
+        pen += cachedGlyph(sf, cp).advance;
     }
     widest = std::max(widest, pen);
     return RectF{0.0, 0.0, double((widest + 32) >> 6), double(sf.height) * (1.0 + double(lines - 1) * lineSpacing)};

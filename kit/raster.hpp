@@ -1,6 +1,8 @@
-// The pixel loops shared by the kit's drawing files (draw.cpp, texture.cpp):
-// blending one row of framebuffer pixels at a time. Rows are RGBA bytes;
-// every loop keeps the destination's alpha byte at 255.
+// The pixel loops shared by the kit's drawing files (draw.cpp, texture.cpp,
+// font.cpp): blending one row of framebuffer pixels at a time. Rows are
+// RGBA bytes; every loop keeps the destination's alpha byte at 255. All of
+// them compute the one formula out = (src * a + dst * (255 - a) + 127) / 255
+// per colour channel; the loops live in blend.cpp.
 #pragma once
 
 #include "kit/s3d.hpp"
@@ -13,12 +15,14 @@ namespace s3d::detail {
 // x / 255 rounded down, exact for x in [0, 65534], without a division
 inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 
+// Pixels per block of the row loops.
+constexpr int32_t kBlock = 16;
+
 // A row of source pixels made ready for blending (prepareRow), so that a
-// row drawn several times (a texture scaled up) is worked out once.
+// row drawn several times (a texture scaled up, or drawn again in the next
+// frame) is worked out once.
 struct PreparedRow {
-    std::vector<uint32_t> rgbx;   // pixel words, alpha byte 255 (copied where opaque)
-    std::vector<uint16_t> term;   // per byte: colour * alpha + 127 (mixed blocks only)
-    std::vector<uint8_t> inv;     // per byte: 255 - alpha (mixed blocks only)
+    std::vector<uint32_t> rgba;   // tinted pixel words, straight alpha; padded to whole blocks with clear
     std::vector<uint8_t> kind;    // per block of 16 pixels: 0 clear, 1 opaque, 2 mixed
     int32_t n = 0;                // pixels
 };
@@ -28,6 +32,24 @@ struct PreparedRow {
 void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint);
 // Blends a prepared row over the row.n pixels at dst.
 void blendPrepared(uint8_t* dst, const PreparedRow& row);
+
+// A colour made ready for blending many spans.
+struct SolidColour {
+    Color c{};
+    uint8_t bytes[kBlock * 4] = {};    // r g b 255, repeated
+};
+SolidColour makeSolid(Color c);
+
+// Blends the colour at its own alpha over n pixels at dst.
+void blendSpanConst(uint8_t* dst, int32_t n, const SolidColour& s);
+// Blends the colour over n pixels at dst, pixel i at alpha
+// (cover[i] * alpha + 127) / 255; zero coverage leaves a pixel untouched.
+void blendSpanCover(uint8_t* dst, const uint8_t* cover, int32_t n, const SolidColour& s);
+// The same over `rows` rows of `stride8` pixels (a multiple of 8), row y
+// at dst + y * stride bytes with its coverages at cover + y * stride8;
+// false, with nothing drawn, when a pixel there is not opaque.
+bool blendGlyphRows(uint8_t* dst, size_t stride, const uint8_t* cover, int32_t stride8, int32_t rows,
+                    const SolidColour& s);
 
 // Pixel columns [first, last) whose centres lie in [left, right), clipped to
 // [0, limit); first >= last when none.

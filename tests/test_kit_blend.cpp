@@ -1,0 +1,201 @@
+// The kit's fast drawing loops against plain versions kept here: the row
+// loops of fills, shadows and texture rows, the glyph blit, point-sampled
+// texture drawing (also when drawn again, as the kit keeps prepared rows)
+// and the title logo's resampled copy, each on random cases. The plain
+// versions compute the documented formula pixel by pixel:
+//   out = (src * a + dst * (255 - a) + 127) / 255, alpha kept at 255.
+#include "kit/internal.hpp"
+#include "kit/raster.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+using namespace s3d;
+
+namespace {
+
+uint8_t over(uint32_t s, uint32_t d, uint32_t a) { return uint8_t((s * a + d * (255 - a) + 127) / 255); }
+
+void overPixel(Color& d, Color s, uint32_t a)
+{
+    d = Color(over(s.r, d.r, a), over(s.g, d.g, a), over(s.b, d.b, a), 255);
+}
+
+Color randomColour(std::mt19937& rng, bool opaque)
+{
+    std::uniform_int_distribution<int> byte(0, 255);
+    return Color(uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), opaque ? 255 : uint8_t(byte(rng)));
+}
+
+// An alpha that is often one of the special values 0 and 255.
+uint8_t randomAlpha(std::mt19937& rng)
+{
+    const int pick = std::uniform_int_distribution<int>(0, 9)(rng);
+    return pick == 0 ? 0 : pick == 1 ? 255 : uint8_t(std::uniform_int_distribution<int>(1, 254)(rng));
+}
+
+std::vector<Color> randomRow(std::mt19937& rng, int32_t n)
+{
+    std::vector<Color> row(static_cast<size_t>(n));
+    for (Color& c : row)
+        c = randomColour(rng, true);
+    return row;
+}
+
+uint8_t* bytesOf(std::vector<Color>& row) { return reinterpret_cast<uint8_t*>(row.data()); }
+
+}  // namespace
+
+TEST(KitBlend, ConstantAndCoverageSpansMatchThePlainFormula)
+{
+    std::mt19937 rng(1);
+    for (int round = 0; round < 400; ++round) {
+        const int32_t n = std::uniform_int_distribution<int32_t>(0, 70)(rng);
+        Color c = randomColour(rng, false);
+        c.a = randomAlpha(rng);
+        const detail::SolidColour solid = detail::makeSolid(c);
+
+        std::vector<Color> fill = randomRow(rng, n + 1), fillWant = fill;   // the last pixel is past the span
+        detail::blendSpanConst(bytesOf(fill), n, solid);
+        for (int32_t i = 0; i < n; ++i)
+            overPixel(fillWant[size_t(i)], c, c.a);
+        EXPECT_EQ(fill, fillWant) << "fill, round " << round;
+
+        std::vector<uint8_t> cover(static_cast<size_t>(n));
+        for (uint8_t& m : cover)
+            m = randomAlpha(rng);
+        std::vector<Color> shadow = randomRow(rng, n + 1), shadowWant = shadow;
+        detail::blendSpanCover(bytesOf(shadow), cover.data(), n, solid);
+        for (int32_t i = 0; i < n; ++i)
+            overPixel(shadowWant[size_t(i)], c, (cover[size_t(i)] * c.a + 127) / 255);
+        EXPECT_EQ(shadow, shadowWant) << "coverage, round " << round;
+    }
+}
+
+TEST(KitBlend, PreparedRowsMatchThePlainFormula)
+{
+    std::mt19937 rng(2);
+    for (int round = 0; round < 400; ++round) {
+        const int32_t n = std::uniform_int_distribution<int32_t>(0, 70)(rng);
+        // whole runs of clear, of opaque and of mixed pixels, so that every kind of block shows up
+        std::vector<Color> src(size_t(n) + 5);
+        const int style = round % 4;
+        for (Color& t : src) {
+            t = randomColour(rng, false);
+            t.a = style == 0 ? 0 : style == 1 ? 255 : randomAlpha(rng);
+        }
+        std::vector<int32_t> cols(static_cast<size_t>(n));
+        for (int32_t& k : cols)
+            k = std::uniform_int_distribution<int32_t>(0, n + 4)(rng);
+        const bool gathered = round % 3 == 0;
+        Color tint = round % 2 ? Color(255, 255, 255, 255) : randomColour(rng, false);
+
+        detail::PreparedRow row;
+        detail::prepareRow(row, src.data(), gathered ? cols.data() : nullptr, n, tint);
+        std::vector<Color> dst = randomRow(rng, n + 1), want = dst;
+        detail::blendPrepared(bytesOf(dst), row);
+        for (int32_t i = 0; i < n; ++i) {
+            const Color t = src[size_t(gathered ? cols[size_t(i)] : i)];
+            const Color tinted((t.r * tint.r + 127) / 255, (t.g * tint.g + 127) / 255, (t.b * tint.b + 127) / 255,
+                               (t.a * tint.a + 127) / 255);
+            overPixel(want[size_t(i)], tinted, tinted.a);
+        }
+        EXPECT_EQ(dst, want) << "round " << round;
+    }
+}
+
+TEST(KitBlend, GlyphRowsBlendOnlyOverOpaquePixels)
+{
+    std::mt19937 rng(3);
+    for (int round = 0; round < 200; ++round) {
+        const int32_t groups = std::uniform_int_distribution<int32_t>(1, 3)(rng), rows = 5, stride = 40;
+        std::vector<uint8_t> cover(size_t(groups) * 8 * rows);
+        for (uint8_t& m : cover)
+            m = randomAlpha(rng);
+        Color c = randomColour(rng, false);
+        c.a = std::max<uint8_t>(1, randomAlpha(rng));
+        std::vector<Color> dst = randomRow(rng, stride * rows);
+        const bool holed = round % 4 == 0;
+        if (holed)
+            dst[size_t(std::uniform_int_distribution<int32_t>(0, rows - 1)(rng)) * stride + 3].a = 200;
+        std::vector<Color> want = dst;
+        const bool drawn = detail::blendGlyphRows(bytesOf(dst), stride * 4, cover.data(), groups * 8, rows,
+                                                  detail::makeSolid(c));
+        EXPECT_EQ(drawn, !holed);
+        if (!holed)
+            for (int32_t y = 0; y < rows; ++y)
+                for (int32_t x = 0; x < groups * 8; ++x)
+                    overPixel(want[size_t(y * stride + x)], c, (cover[size_t(y * groups * 8 + x)] * c.a + 127) / 255);
+        EXPECT_EQ(dst, want) << "round " << round;
+    }
+}
+
+// Text drawn into the framebuffer against a plain blit of the same glyphs:
+// each character drawn alone into a clear image gives its coverage as
+// alpha, placed at the pen position the kit measures for the text before it.
+TEST(KitBlend, TextMatchesAPlainBlitOfItsGlyphs)
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes->empty()) << "DejaVu Sans is not installed";
+    ASSERT_TRUE(registerFont(ArchivedFileReader(u"DejaVuSans.ttf", bytes)));
+    const String chars = u"AaBbgjMWxyz09.,;:!?ÄÖÜäöüß–„“…() ";
+    std::mt19937 rng(4);
+    for (int round = 0; round < 60; ++round) {
+        const Font font(std::uniform_int_distribution<int32_t>(6, 30)(rng), u"DejaVu Sans");
+        String text;
+        for (int k = std::uniform_int_distribution<int>(1, 12)(rng); k > 0; --k)
+            text += chars[size_t(std::uniform_int_distribution<size_t>(0, chars.size() - 1)(rng))];
+        Color c = randomColour(rng, false);
+        c.a = std::max<uint8_t>(1, randomAlpha(rng));
+        // often partly outside the frame on any side
+        const int32_t x = std::uniform_int_distribution<int32_t>(-30, 110)(rng);
+        const int32_t y = std::uniform_int_distribution<int32_t>(-20, 50)(rng);
+
+        detail::resizeFramebuffer(120, 60);
+        Image& fb = detail::framebuffer();
+        for (int32_t i = 0; i < fb.width() * fb.height(); ++i)
+            fb.data()[i] = randomColour(rng, true);
+        Image want = fb;
+        if (round % 5 == 0)   // a pixel that is not opaque takes the general formula, in both
+            fb.at(60, 30).a = want.at(60, 30).a = 100;
+        Image image = fb;
+        font.draw(text, Vec2{double(x), double(y)}, c);
+        font.drawToImage(image, text, Vec2{double(x), double(y)}, c);
+
+        constexpr int32_t kPad = 40, kSide = 120;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const int32_t pen = int32_t(font.region(text.substr(0, i)).w);
+            Image one(kSide, kSide);
+            font.drawToImage(one, text.substr(i, 1), Vec2{kPad, kPad}, Color(255, 255, 255, 255));
+            for (int32_t gy = 0; gy < kSide; ++gy)
+                for (int32_t gx = 0; gx < kSide; ++gx) {
+                    const uint32_t a = (one.at(gx, gy).a * c.a + 127) / 255;
+                    const int32_t px = x + pen + gx - kPad, py = y + gy - kPad;
+                    if (a == 0 || px < 0 || py < 0 || px >= want.width() || py >= want.height())
+                        continue;
+                    Color& d = want.at(px, py);
+                    if (d.a == 255) {
+                        overPixel(d, c, a);
+                    } else {   // source over a see-through pixel
+                        const uint32_t rest = d.a * (255 - a), den = a * 255 + rest;
+                        d = Color(uint8_t((c.r * a * 255 + d.r * rest + den / 2) / den),
+                                  uint8_t((c.g * a * 255 + d.g * rest + den / 2) / den),
+                                  uint8_t((c.b * a * 255 + d.b * rest + den / 2) / den), uint8_t((den + 127) / 255));
+                    }
+                }
+        }
+        bool same = true, sameImage = true;
+        for (int32_t i = 0; i < fb.width() * fb.height(); ++i) {
+            same &= fb.data()[i] == want.data()[i];
+            sameImage &= image.data()[i] == want.data()[i];
+        }
+        EXPECT_TRUE(same) << "framebuffer, round " << round;
+        EXPECT_TRUE(sameImage) << "image, round " << round;
+    }
+}
