@@ -57,7 +57,7 @@ bool VolumeSound::fadeInPlay(int32_t n) {
 }
 
 void VolumeSound::loopWhole() {
-    sound.setLoopRange(0.0, sound.lengthSec() - 0.01);
+    sound.setLoopRangeToEnd(0.0, 0.01);
 }
 
 bool ArchivedSoundPreload::operator()(s3d::SoundAssetData& record) const {

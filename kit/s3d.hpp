@@ -333,7 +333,8 @@ private:
 // ---------------------------------------------------------------- sound
 
 // A decoded sound (WAV or MP3). Copies are handles to the same sound.
-// An empty sound can be played, stopped and set without effect.
+// An empty sound can be played, stopped and set without effect. It decodes
+// on a thread of its own; what needs its samples or length waits for it.
 class Sound {
 public:
     Sound() = default;
@@ -348,6 +349,8 @@ public:
     double lengthSec() const;
     void setLoop(bool loop);                      // loop whole length
     void setLoopRange(double beginSec, double endSec);
+    // loop from beginSec to beforeEndSec seconds before the end; no wait for the length
+    void setLoopRangeToEnd(double beginSec, double beforeEndSec);
     void playMulti(double volume, double speed);  // an extra, overlapping voice
     const String& name() const;                   // archive path or asset name (for the sound log)
     void setName(const String& name);

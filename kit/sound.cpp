@@ -1,18 +1,25 @@
 // The kit's sound: decoding WAV (our own reader) and MP3 (libmpg123) into
 // 44100 Hz 16-bit stereo in memory, the Sound handles, the named sound
 // assets, and the small mixer that every sound plays through, on the audio
-// device's thread or, without a device, on the kit's clock.
+// device's thread or, without a device, on the kit's clock. A sound decodes
+// on a thread of its own, started when it is made; whatever first needs its
+// samples or its length waits for that sound alone.
 #include "kit/internal.hpp"
 
 #include <mpg123.h>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
 
 namespace s3d {
 
@@ -120,6 +127,17 @@ std::vector<int16_t> decodeWav(const uint8_t* d, size_t n) {
     src.frames = dataSize / frameSize;
     src.rate = int(rate);
     if (double(src.frames) * kRate / rate > double(kMaxFrames)) return {};
+    if (pcm && bits == 16 && rate == uint32_t(kRate)) {
+        // Already at the mixing rate and width: the samples as they are.
+        if (src.frames == 0) return {};
+        std::vector<int16_t> out(src.frames * 2);
+        for (size_t i = 0; i < src.frames; ++i) {
+            const uint8_t* p = data + i * frameSize;
+            out[2 * i] = int16_t(le16(p));
+            out[2 * i + 1] = int16_t(le16(channels == 2 ? p + 2 : p));
+        }
+        return out;
+    }
     auto sample = [=](const uint8_t* p) -> float {
         if (flt) {
             uint32_t u = le32(p);
@@ -188,6 +206,9 @@ std::vector<int16_t> decodeMp3(const uint8_t* d, size_t n) {
         const long firstRate = rate;
         unsigned char buf[32768];
         const size_t maxSamples = 2 * size_t(double(kMaxFrames) * double(rate) / kRate + 1.0);
+        // The stream's own idea of its length, when it has one, saves regrowing.
+        const off_t expected = mpg123_length(mh);
+        if (expected > 0 && 2 * size_t(expected) <= maxSamples) pcm.reserve(2 * size_t(expected) + sizeof buf / 2);
         for (;;) {
             size_t done = 0;
             const int r = mpg123_read(mh, buf, sizeof buf, &done);
@@ -232,6 +253,25 @@ std::vector<int16_t> decode(const uint8_t* d, size_t n) {
 
 }  // namespace
 
+namespace {
+
+// A place in the sound log kept for a line whose values come later.
+struct LogTicket {
+    uint64_t generation = 0;   // the log's clear count when it was taken
+    size_t line = SIZE_MAX;    // SIZE_MAX: no line
+};
+
+// One sound's decoding on its worker thread: the samples wait here until
+// the sound takes them.
+struct Decoding {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool ready = false;            // the worker is done with pcm
+    std::vector<int16_t> pcm;      // interleaved L R at 44100 Hz
+};
+
+}  // namespace
+
 struct Sound::Impl {
     // One extra playing copy started by playMulti.
     struct Voice {
@@ -239,6 +279,14 @@ struct Sound::Impl {
         double speed = 1.0;  // frames advanced per output frame
         double gain = 1.0;   // the voice's own volume
     };
+    // A loop range asked for by its distance from the end before the length was known.
+    struct LoopToEnd {
+        double beginSec = 0.0;
+        double beforeEndSec = 0.0;
+        LogTicket line;            // its "loop" line
+    };
+
+    ~Impl();
 
     String name;                   // archive path or asset name
     std::vector<int16_t> pcm;      // interleaved L R at 44100 Hz
@@ -254,6 +302,13 @@ struct Sound::Impl {
     size_t fadeLen = 0, fadePos = 0;    // frames of the running fade (0: none)
     bool stopping = false;         // the running fade ends in a stop
     std::vector<Voice> voices;
+    // Until the decoded samples are taken (the fields above describe an
+    // empty sound meanwhile, and nothing can play it):
+    std::shared_ptr<Decoding> decoding;  // nullptr once taken
+    std::thread worker;                  // the decoding thread; joined when the sound goes
+    bool loopAtLoad = false;             // loop whole, as asked at construction
+    LogTicket loadLine;                  // the "load" line, completed with the length
+    std::vector<LoopToEnd> loopsToEnd;   // in the order asked
 
     bool sounding() const { return playing || !voices.empty(); }
     void startFade(double to, size_t len) {
@@ -281,13 +336,62 @@ struct AudioState {
     std::vector<std::weak_ptr<Sound::Impl>> sounds;  // every live sound, oldest first
     double level = 1.0;                              // global level
     double carry = 0.0;                              // frames owed by audioAdvance
-    std::vector<std::string> logLines;
-    FILE* logFile = nullptr;
 };
 
 AudioState& audio() {
     static AudioState s;
     return s;
+}
+
+// The sound log, behind its own mutex (taken after the audio one, never
+// before). A line kept for values that come later holds back the file
+// from that line on, so the file's order is the log's.
+struct SoundLogState {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::set<size_t> waiting;    // lines whose values are still to come
+    size_t written = 0;          // lines written to the file so far
+    uint64_t generation = 0;     // counts clears; a ticket of an older one finds no line
+    FILE* file = nullptr;
+};
+
+SoundLogState& soundLogState() {
+    static SoundLogState s;
+    return s;
+}
+
+std::string logPrefix(const String& name, const std::string& op) {
+    return std::to_string(frameCount()) + " " + toUtf8(name) + " " + op;
+}
+
+// Writes the lines that are complete and not yet written (the log's mutex held).
+void writeReadyLines(SoundLogState& g) {
+    while (g.written < g.lines.size() && g.waiting.count(g.written) == 0) {
+        if (g.file) std::fprintf(g.file, "%s\n", g.lines[g.written].c_str());
+        ++g.written;
+    }
+    if (g.file) std::fflush(g.file);
+}
+
+// Keeps the next line of the log for `name`'s `op`; its values follow with completeLog.
+LogTicket reserveLog(const String& name, const std::string& op) {
+    std::string line = logPrefix(name, op);
+    SoundLogState& g = soundLogState();
+    std::lock_guard lock(g.mutex);
+    g.waiting.insert(g.lines.size());
+    g.lines.push_back(std::move(line));
+    return LogTicket{g.generation, g.lines.size() - 1};
+}
+
+void completeLog(LogTicket& ticket, const std::string& values) {
+    if (ticket.line == SIZE_MAX) return;
+    SoundLogState& g = soundLogState();
+    std::lock_guard lock(g.mutex);
+    if (ticket.generation == g.generation && g.waiting.erase(ticket.line) > 0) {
+        g.lines[ticket.line] += " " + values;
+        writeReadyLines(g);
+    }
+    ticket = LogTicket{};
 }
 
 std::atomic<bool> deviceOpen{false};
@@ -360,6 +464,74 @@ void mixSound(Sound::Impl& s, float* out, int frames, double level) {
     }
 }
 
+std::string loadValues(size_t frames) {
+    return frames == 0 ? std::string("empty") : fmt(double(frames) / kRate);
+}
+
+// A loop range in seconds, cut to the sound's length; one that is then
+// empty is refused and the loop stays as it was.
+void applyLoopRange(Sound::Impl& s, double beginSec, double endSec) {
+    const size_t b = std::min(secondsToFrames(beginSec), s.frames);
+    const size_t e = std::min(secondsToFrames(endSec), s.frames);
+    if (e <= b) return;
+    s.loop = true;
+    s.loopBegin = b;
+    s.loopEnd = e;
+}
+
+// Puts the decoded samples into the sound (the audio mutex held) and does
+// what waited for its length, completing those log lines.
+void install(Sound::Impl& s, std::vector<int16_t> pcm) {
+    s.frames = pcm.size() / 2;
+    s.pcm = std::move(pcm);
+    s.loop = s.loopAtLoad && s.frames > 0;
+    s.loopBegin = 0;
+    s.loopEnd = s.frames;
+    completeLog(s.loadLine, loadValues(s.frames));
+    const double length = double(s.frames) / kRate;
+    for (Sound::Impl::LoopToEnd& l : s.loopsToEnd) {
+        const double end = length - l.beforeEndSec;
+        applyLoopRange(s, l.beginSec, end);
+        completeLog(l.line, fmt(l.beginSec) + " " + fmt(end));
+    }
+    s.loopsToEnd.clear();
+}
+
+// Makes sure the sound holds its decoded samples, waiting for its worker
+// if it is not done. Never waits with the audio mutex held, so the mixer
+// goes on meanwhile.
+void settle(Sound::Impl& s) {
+    std::shared_ptr<Decoding> d;
+    {
+        std::lock_guard lock(audio().mutex);
+        d = s.decoding;
+    }
+    if (!d) return;
+    {
+        std::unique_lock lock(d->mutex);
+        d->finished.wait(lock, [&] { return d->ready; });
+    }
+    std::lock_guard lock(audio().mutex);
+    if (s.decoding != d) return;  // another thread took them meanwhile
+    install(s, std::move(d->pcm));
+    s.decoding.reset();
+}
+
+// Every live sound, settled.
+void settleAll() {
+    std::vector<std::shared_ptr<Sound::Impl>> live;
+    {
+        std::lock_guard lock(audio().mutex);
+        for (const auto& w : audio().sounds)
+            if (auto impl = w.lock()) live.push_back(std::move(impl));
+    }
+    for (const auto& impl : live) settle(*impl);
+}
+
+// While set, sounds made on this thread decode on it (a preload wants its
+// sound at once, and a worker would only be waited for).
+thread_local bool decodeInPlace = false;
+
 // Runs `change` on the sound under the lock, then logs the operation.
 template <class F>
 void operate(const std::shared_ptr<Sound::Impl>& impl, const char* op, const std::string& values, F change) {
@@ -381,26 +553,62 @@ std::map<String, std::shared_ptr<SoundAssetData>>& assets() {
 
 // ---------------------------------------------------------------- Sound
 
+// The "load" line keeps its place in the log and gets the length (or
+// "empty") once the worker is done.
 Sound::Sound(const ArchivedFileReader& file, bool loop, int sampleFormat, double maxSpeed) {
     // Every sample format is kept as 16-bit stereo at the mixing rate.
     (void)sampleFormat;
-    std::vector<int16_t> pcm = file.isOpen() ? decode(file.data(), file.size()) : std::vector<int16_t>{};
     impl_ = makeImpl(file.path());
+    auto d = std::make_shared<Decoding>();
     {
         std::lock_guard lock(audio().mutex);
-        impl_->frames = pcm.size() / 2;
-        impl_->pcm = std::move(pcm);
         impl_->maxSpeed = maxSpeed > 0.0 ? maxSpeed : 2.0;
-        impl_->loop = loop && impl_->frames > 0;
-        impl_->loopEnd = impl_->frames;
+        impl_->loopAtLoad = loop;
+        impl_->loadLine = reserveLog(impl_->name, "load");
+        impl_->decoding = d;
     }
-    detail::soundLog(impl_->name, "load", isEmpty() ? std::string("empty") : fmt(lengthSec()));
+    bool started = false;
+    if (file.isOpen() && !decodeInPlace) {
+        try {
+            // The reader's copy keeps the bytes alive for the worker.
+            impl_->worker = std::thread([d, file] {
+                std::vector<int16_t> pcm = decode(file.data(), file.size());
+                std::lock_guard lock(d->mutex);
+                d->pcm = std::move(pcm);
+                d->ready = true;
+                d->finished.notify_all();
+            });
+            started = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: decoded here instead.
+        }
+    }
+    if (!started) {
+        {
+            std::lock_guard lock(d->mutex);
+            if (file.isOpen()) d->pcm = decode(file.data(), file.size());
+            d->ready = true;
+        }
+        settle(*impl_);
+    }
 }
 
-bool Sound::isEmpty() const { return !impl_ || impl_->frames == 0; }
+// A sound that goes before its samples were taken still completes its log
+// lines. Nothing else can reach it now, so no lock is needed.
+Sound::Impl::~Impl() {
+    if (worker.joinable()) worker.join();
+    if (decoding) install(*this, std::move(decoding->pcm));
+}
+
+bool Sound::isEmpty() const {
+    if (!impl_) return true;
+    settle(*impl_);
+    return impl_->frames == 0;
+}
 
 void Sound::play(double fadeSeconds) {
     const size_t n = secondsToFrames(fadeSeconds);
+    if (impl_) settle(*impl_);
     operate(impl_, "play", fmt(fadeSeconds), [n](Impl& s) {
         if (s.frames == 0) return;
         if (s.playing && !s.stopping) return;  // keeps going, any fade-in runs on
@@ -444,9 +652,14 @@ double Sound::volume() const {
     return impl_->volume;
 }
 
-double Sound::lengthSec() const { return impl_ ? double(impl_->frames) / kRate : 0.0; }
+double Sound::lengthSec() const {
+    if (!impl_) return 0.0;
+    settle(*impl_);
+    return double(impl_->frames) / kRate;
+}
 
 void Sound::setLoop(bool loop) {
+    if (impl_) settle(*impl_);
     operate(impl_, "loop", loop ? "0 " + fmt(lengthSec()) : std::string("off"), [loop](Impl& s) {
         s.loop = loop && s.frames > 0;
         s.loopBegin = 0;
@@ -457,20 +670,31 @@ void Sound::setLoop(bool loop) {
 // A range that is empty once cut to the sound's length is refused: the
 // loop stays as it was.
 void Sound::setLoopRange(double beginSec, double endSec) {
-    operate(impl_, "loop", fmt(beginSec) + " " + fmt(endSec), [=](Impl& s) {
-        const size_t b = std::min(secondsToFrames(beginSec), s.frames);
-        const size_t e = std::min(secondsToFrames(endSec), s.frames);
-        if (e <= b) return;
-        s.loop = true;
-        s.loopBegin = b;
-        s.loopEnd = e;
-    });
+    if (impl_) settle(*impl_);
+    operate(impl_, "loop", fmt(beginSec) + " " + fmt(endSec),
+            [=](Impl& s) { applyLoopRange(s, beginSec, endSec); });
+}
+
+// As setLoopRange(beginSec, lengthSec() - beforeEndSec), but a sound still
+// decoding takes it, and writes its log line, once its length is known,
+// so that the caller does not wait for it.
+void Sound::setLoopRangeToEnd(double beginSec, double beforeEndSec) {
+    if (!impl_) return;
+    {
+        std::lock_guard lock(audio().mutex);
+        if (impl_->decoding) {
+            impl_->loopsToEnd.push_back(Impl::LoopToEnd{beginSec, beforeEndSec, reserveLog(impl_->name, "loop")});
+            return;
+        }
+    }
+    setLoopRange(beginSec, lengthSec() - beforeEndSec);
 }
 
 // The voice plays once from the start at gain volume x the sound's volume;
 // its speed is cut to the sound's highest speed, and one that is not
 // positive starts no voice.
 void Sound::playMulti(double volume, double speed) {
+    if (impl_) settle(*impl_);
     operate(impl_, "voice", fmt(volume) + " " + fmt(speed), [=](Impl& s) {
         if (s.frames == 0 || !(speed > 0.0)) return;
         s.voices.push_back(Impl::Voice{0.0, std::min(speed, s.maxSpeed), volume > 0.0 ? volume : 0.0});
@@ -514,7 +738,10 @@ SoundAsset::SoundAsset(const String& name) {
     }
     std::shared_ptr<SoundAssetData> record = it->second;  // survives an unregistering callback
     if (record->sound.isEmpty() && record->onPreload) {
+        const bool outer = decodeInPlace;
+        decodeInPlace = true;
         const bool ok = record->onPreload(*record);
+        decodeInPlace = outer;
         if (ok && !record->sound.isEmpty()) record->sound.setName(name);
     }
     if (record->sound.name().empty() && record->sound.isEmpty())
@@ -580,6 +807,7 @@ bool audioHasDevice() { return deviceOpen.load(); }
 void audioSetDeviceOpen(bool open) { deviceOpen.store(open); }
 
 std::vector<SoundState> soundStates() {
+    settleAll();
     std::vector<SoundState> states;
     AudioState& a = audio();
     std::lock_guard lock(a.mutex);
@@ -611,34 +839,44 @@ void resetAudio() {
         a.sounds.clear();
         a.level = 1.0;
         a.carry = 0.0;
-        a.logLines.clear();
     }
+    clearSoundLog();
     SoundAsset::UnregisterAll();
 }
 
 void soundLog(const String& name, const std::string& op, const std::string& values) {
-    std::string line = std::to_string(frameCount()) + " " + toUtf8(name) + " " + op + " " + values;
-    AudioState& a = audio();
-    std::lock_guard lock(a.mutex);
-    if (a.logFile) {
-        std::fprintf(a.logFile, "%s\n", line.c_str());
-        std::fflush(a.logFile);
-    }
-    a.logLines.push_back(std::move(line));
+    std::string line = logPrefix(name, op) + " " + values;
+    SoundLogState& g = soundLogState();
+    std::lock_guard lock(g.mutex);
+    g.lines.push_back(std::move(line));
+    writeReadyLines(g);
 }
 
+// Closing writes what is left, lines still waiting as they stand; a new
+// file takes the lines that come after it was opened.
 void setSoundLogFile(const std::string& path) {
-    AudioState& a = audio();
-    std::lock_guard lock(a.mutex);
-    if (a.logFile) std::fclose(a.logFile);
-    a.logFile = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    SoundLogState& g = soundLogState();
+    std::lock_guard lock(g.mutex);
+    if (g.file) {
+        for (; g.written < g.lines.size(); ++g.written) std::fprintf(g.file, "%s\n", g.lines[g.written].c_str());
+        std::fclose(g.file);
+    }
+    g.file = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    g.written = g.lines.size();
 }
 
-const std::vector<std::string>& soundLogLines() { return audio().logLines; }
+const std::vector<std::string>& soundLogLines() {
+    settleAll();
+    return soundLogState().lines;
+}
 
 void clearSoundLog() {
-    std::lock_guard lock(audio().mutex);
-    audio().logLines.clear();
+    SoundLogState& g = soundLogState();
+    std::lock_guard lock(g.mutex);
+    g.lines.clear();
+    g.waiting.clear();
+    g.written = 0;
+    ++g.generation;
 }
 
 }  // namespace detail

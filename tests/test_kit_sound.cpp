@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -467,6 +469,76 @@ TEST_F(SoundTest, EveryOperationIsLogged) {
 
     detail::clearSoundLog();
     EXPECT_TRUE(detail::soundLogLines().empty());
+}
+
+// A sound decodes on its own thread: its "load" line and a loop range
+// asked for by the distance from the end keep their places in the log and
+// the file, and come out as if the length had been known at once, also
+// for a sound that goes before anything needed it.
+TEST_F(SoundTest, LinesWaitingForTheLengthKeepTheirPlace) {
+    const fs::path file = fs::temp_directory_path() / ("tolvane_sound_wait_" + std::to_string(::getpid()));
+    detail::setSoundLogFile(file.string());
+    Sound a = constantSound(88200, 100, "a.wav");
+    a.setVolume(0.4);
+    a.setLoopRangeToEnd(0.0, 0.01);
+    Sound b = constantSound(22050, 100, "b.wav");
+    b.setLoopRangeToEnd(0.1, 0.25);
+    Sound gone{ArchivedFileReader(u"gone.mp3", nullptr)};
+    gone.setLoopRangeToEnd(0.0, 0.01);
+    {
+        Sound c = constantSound(441, 100, "c.wav");
+        c.setLoopRangeToEnd(0.0, 0.0);
+    }
+    Sound twin = constantSound(88200, 100, "twin.wav");
+    twin.setLoopRange(0.0, twin.lengthSec() - 0.01);
+    setGlobalAudioLevel(0.5);
+
+    const std::string p = std::to_string(frameCount()) + " ";
+    const std::vector<std::string> want = {
+        p + "a.wav load 2",          p + "a.wav volume 0.4",     p + "a.wav loop 0 1.99",
+        p + "b.wav load 0.5",        p + "b.wav loop 0.1 0.25",  p + "gone.mp3 load empty",
+        p + "gone.mp3 loop 0 -0.01", p + "c.wav load 0.01",      p + "c.wav loop 0 0.01",
+        p + "twin.wav load 2",       p + "twin.wav loop 0 1.99", p + "global level 0.5",
+    };
+    EXPECT_EQ(detail::soundLogLines(), want);
+    detail::setSoundLogFile("");
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(lines, want);
+    fs::remove(file);
+
+    const auto sa = stateOf("a.wav"), st = stateOf("twin.wav"), sb = stateOf("b.wav");
+    EXPECT_TRUE(sa.loop);
+    EXPECT_EQ(sa.loopBeginSec, st.loopBeginSec);
+    EXPECT_EQ(sa.loopEndSec, st.loopEndSec);
+    EXPECT_NEAR(sb.loopBeginSec, 0.1, 1e-12);
+    EXPECT_NEAR(sb.loopEndSec, 0.25, 1e-12);
+    EXPECT_FALSE(stateOf("gone.mp3").loop);
+}
+
+// Sounds made, played and dropped while the mixer runs on a thread of its
+// own, as with a device; run under a thread sanitizer this shows any race.
+TEST_F(SoundTest, SoundsDecodeAndPlayWhileTheMixerRuns) {
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        std::vector<float> buf(2 * 256);
+        while (!done.load()) detail::audioMix(buf.data(), 256);
+    });
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Sound> sounds;
+        for (int i = 0; i < 4; ++i) sounds.push_back(constantSound(4410, 1000, "s" + std::to_string(i) + ".wav"));
+        sounds[0].play(0.0);
+        sounds[1].playMulti(0.5, 1.0);
+        sounds[2].setLoopRangeToEnd(0.0, 0.01);
+        sounds[2].play(0.0);
+        // sounds[3] goes untouched, perhaps still decoding
+    }
+    done = true;
+    mixer.join();
+    const auto& log = detail::soundLogLines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.ends_with(" load 0.1"); }), 80);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.ends_with(" loop 0 0.09"); }), 20);
 }
 
 // ---------------------------------------------------------------- sound assets
