@@ -30,16 +30,18 @@ void scrollPass(TipReader& r, MainState& m, int32_t i, int32_t d, int32_t c) {
     const double V = r.visibleHeight;
     const double texH = double(r.tipTexture.height());
     if (s3d::mouseLeftHeld() && s3d::mouseOver(r.scrollArrows[i])) r.scrollOffset += 5 * int32_t(signOf(d));
-    int32_t next = r.scrollOffset + s3d::mouseWheel() * m.windowScale * 10;
+    // In 64 bits: any wheel amount or cursor height that int32 allows still only reaches an end.
+    int64_t next = int64_t(r.scrollOffset) + int64_t(s3d::mouseWheel()) * m.windowScale * 10;
     if (s3d::leftClicked(r.scrollBarHitArea)) r.thumbDragged = true;
     if (r.thumbDragged) {
         if (s3d::mouseLeftHeld())
-            next = int32_t((s3d::cursorPos().y - r.scrollBar.y) * (texH - V) / r.scrollBar.h);
+            next = int64_t((double(s3d::cursorPos().y) - r.scrollBar.y) * (texH - V) / r.scrollBar.h);
         else
             r.thumbDragged = false;
     }
-    r.scrollOffset = next > 0 ? next : 0;
-    if (r.scrollOffset + V >= texH) r.scrollOffset = int32_t(texH - V);
+    if (next <= 0) r.scrollOffset = 0;
+    else if (double(next) + V >= texH) r.scrollOffset = int32_t(texH - V);
+    else r.scrollOffset = int32_t(next);
 
     const s3d::Color faded = withAlpha(m.textColor, 125 - 10 * c);
     r.upArrowShape.draw(centreOf(r.scrollArrows[0]),

@@ -84,6 +84,7 @@ struct Driver {
     std::map<uint64_t, s3d::Image> frames;
     s3d::headless::Result result;
     uint64_t closeAt = 0;
+    std::vector<s3d::headless::InputEvent> script;   // scripted input, as the driver's --input gives it
 
     void then(std::function<void(s3d::headless::InputControl&)> f) { queued.push_back(std::move(f)); }
     // Input seen by the code that runs after step `step` returned.
@@ -104,6 +105,7 @@ struct Driver {
         o.dir = fixtures::scratchDir("tips-dir");
         o.printMessages = false;
         o.closeAtFrame = closeAt;
+        o.script = script;
         result = s3d::headless::run(o, body, [&](s3d::headless::FrameView& v) {
             if (keepAll || keep.count(v.step)) frames[v.step] = v.frame;
             for (auto& f : atStep[v.step]) f(v.input);

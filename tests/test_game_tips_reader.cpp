@@ -246,6 +246,51 @@ TEST(TipReader, ScrollingStaysWithinItsLimits) {
     }
 }
 
+TEST(TipReader, HugeAmountsFromTheInputScriptStopAtTheEnds) {
+    // Wheel amounts far beyond any real wheel, whose step of wheel * scale * 10
+    // no longer fits in 32 bits, each held for a stretch of steps; then a
+    // thumb dragged to cursor heights at both ends of int32.
+    const int32_t amounts[] = {2147483647, -2147483647 - 1, 71582789, -71582789, 2147483647};
+    const int32_t heights[] = {2147483647, -2147483647 - 1};
+    const uint64_t from = 200, span = 20, dragFrom = from + std::size(amounts) * span;
+    for (int32_t scale : {3, 2}) {
+        SCOPED_TRACE(scale);
+        const int32_t barX = scale == 3 ? 662 : 441, barY = scale == 3 ? 84 : 56;   // scrollBar's top-left
+        std::string text = "# huge amounts\n";
+        for (size_t k = 0; k < std::size(amounts); ++k)
+            for (uint64_t f = from + k * span; f < from + (k + 1) * span; ++f)
+                text += std::to_string(f) + " wheel " + std::to_string(amounts[k]) + "\n";
+        text += std::to_string(dragFrom) + " press left " + std::to_string(barX + 5) + " " + std::to_string(barY) + "\n";
+        for (size_t k = 0; k < std::size(heights); ++k)
+            text += std::to_string(dragFrom + 1 + k * span) + " move " + std::to_string(barX + 5) + " " +
+                    std::to_string(heights[k]) + "\n";
+        Driver d;
+        std::string error;
+        ASSERT_TRUE(s3d::headless::parseInputScript(text, d.script, error)) << error;
+        d.run(readerArchive("reader-huge"), [&] {
+            Reader rd(d, scale, 5);
+            rd.settle();
+            ASSERT_LT(s3d::frameCount(), from);
+            while (s3d::frameCount() + 1 < from) rd.frame();   // the next reader frame sees step `from`'s input
+            for (size_t k = 0; k < std::size(amounts); ++k) {
+                for (uint64_t n = 0; n < span; ++n) {
+                    rd.frame();
+                    ASSERT_EQ(rd.r.scrollOffset, amounts[k] > 0 ? rd.maxOffset() : 0) << amounts[k] << " " << n;
+                }
+            }
+            rd.frame();
+            ASSERT_TRUE(rd.r.thumbDragged);
+            EXPECT_EQ(rd.r.scrollOffset, 0);
+            for (size_t k = 0; k < std::size(heights); ++k) {
+                for (uint64_t n = 0; n < span; ++n) {
+                    rd.frame();
+                    ASSERT_EQ(rd.r.scrollOffset, heights[k] > 0 ? rd.maxOffset() : 0) << heights[k] << " " << n;
+                }
+            }
+        });
+    }
+}
+
 TEST(TipReader, ShortTextMissingFileAndTipTwo) {
     Driver d;
     d.keepAll = true;
