@@ -1,8 +1,8 @@
 // Files for the kit: the "S3AF" asset archive (packing, verifying, the copy
 // embedded in the program, verified once and read in place), readers for
-// its entries and their text, and
-// plain binary files on disk for the save file. A damaged archive is simply
-// not open; nothing here reads outside the bytes it was given.
+// its entries and their text, and plain binary files on disk for the save
+// file. A damaged archive is simply not open; nothing here reads outside
+// the bytes it was given.
 #include "kit/internal.hpp"
 #include "kit/s3d.hpp"
 
