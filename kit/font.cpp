@@ -1,15 +1,19 @@
 // Fonts: TrueType/OpenType faces registered from archive memory, looked up
 // by any family name in their name table, and text measured and drawn with
-// FreeType's anti-aliased grey glyphs into the framebuffer or an image.
-// Every glyph is rasterised once per face and pixel size and then cached, so
-// drawing the same text every frame only blends pixels.
+// FreeType's hinted glyphs into the framebuffer or an image. Each face says
+// in its own tables how it is set at each size: grey or bi-level (gasp) and
+// whole-pixel or scaled advances (head). Every glyph is rasterised once per
+// face and pixel size and then cached, so drawing the same text every frame
+// only blends pixels.
 #include "kit/internal.hpp"
 #include "kit/raster.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GASP_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <array>
@@ -48,6 +52,8 @@ struct SizedFace {
     int32_t height = 0;          // line height, pixels
     int32_t baseline = 0;        // baseline below the line top, pixels
     int32_t missingAdvance = 0;  // advance of a character the face lacks, 1/64 pixel
+    bool bilevel = false;        // glyphs drawn with full or no coverage (the face's gasp asks no grey here)
+    bool scaledAdvances = false; // pen advances by the design widths scaled to the size, not whole pixels
     std::unordered_map<char32_t, Glyph> glyphs;
     std::array<const Glyph*, 256> latin{};  // glyphs of U+0000..U+00FF once looked up (nodes of `glyphs`)
 };
@@ -182,10 +188,16 @@ const Glyph& glyphFor(SizedFace& sf, char32_t cp) {
         if (err != 0) err = FT_Load_Glyph(sf.face, index, FT_LOAD_DEFAULT);
         if (err == 0) {
             FT_GlyphSlot slot = sf.face->glyph;
-            g.advance = int32_t(slot->advance.x);
+            // The advance comes from the normal load, so a bi-level size
+            // sets its text exactly where the grey one would.
+            g.advance = sf.scaledAdvances ? int32_t((slot->linearHoriAdvance + 512) >> 10) : int32_t(slot->advance.x);
+            FT_Render_Mode mode = FT_RENDER_MODE_NORMAL;
+            if (sf.bilevel && slot->format == FT_GLYPH_FORMAT_OUTLINE &&
+                FT_Load_Glyph(sf.face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0)
+                mode = FT_RENDER_MODE_MONO;  // stems hinted for, and snapped to, whole pixels
             if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
                 ++registry().rasterCount;
-                err = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
+                err = FT_Render_Glyph(slot, mode);
             }
             const FT_Bitmap& bm = slot->bitmap;
             const bool gray = bm.pixel_mode == FT_PIXEL_MODE_GRAY;
@@ -235,11 +247,21 @@ std::shared_ptr<SizedFace> makeSized(Registry& r, RegisteredFace& rf, int32_t si
         sf->height = int32_t((face->size->metrics.ascender - face->size->metrics.descender + 32) >> 6);
         sf->baseline = int32_t((face->size->metrics.ascender + 32) >> 6);
     }
+    // The face's gasp table may ask for no grey at this size: its glyphs
+    // are then hinted for and drawn as whole pixels.
+    const FT_Int gasp = FT_Get_Gasp(face, FT_UInt(size));
+    sf->bilevel = gasp != FT_GASP_NO_TABLE && (gasp & FT_GASP_DO_GRAY) == 0;
+    // A TrueType face whose instructions may change advance widths (head
+    // flag bit 4) keeps its hinted whole-pixel advances; any other face
+    // advances by its design widths, so its spacing scales evenly.
+    const TT_Header* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    sf->scaledAdvances = head && FT_IS_SCALABLE(face) && (head->Flags & 0x10) == 0;
     // A missing character takes the room of the face's "missing" glyph,
     // or half an em when that glyph has none.
     sf->missingAdvance = size * 32;
     if (FT_Load_Glyph(face, 0, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 && face->glyph->advance.x > 0)
-        sf->missingAdvance = int32_t(face->glyph->advance.x);
+        sf->missingAdvance = sf->scaledAdvances ? int32_t((face->glyph->linearHoriAdvance + 512) >> 10)
+                                                : int32_t(face->glyph->advance.x);
     rf.sizes.emplace(size, sf);
     return sf;
 }

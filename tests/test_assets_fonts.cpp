@@ -1,7 +1,8 @@
 // Checks the three font files of the built asset archive through the kit:
 // each registers, is found by the family name the game asks for at the
-// sizes the game makes, draws the marks of the German texts, and the note
-// of the radio tip's title lands in the gap its title leaves for it.
+// sizes the game makes, draws the marks of the German texts, is drawn in
+// whole pixels at the small window's sizes, and the note of the radio tip's
+// title lands in the gap its title leaves for it.
 #include "kit/s3d.hpp"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,28 @@ TEST_F(AssetFonts, EachFamilyIsFoundByItsNameAndDrawsTheGermanMarks) {
         }
         const s3d::Font big(24, s3d::fromUtf8(f.family));
         for (char16_t c : marks) EXPECT_TRUE(drawsInk(big, c)) << f.family << " lacks U+" << std::hex << int(c);
+    }
+}
+
+// The small window's sizes (up to 10 px) are drawn in whole pixels, the
+// large window's text (11 px and up) keeps its grey edges.
+TEST_F(AssetFonts, SmallSizesAreDrawnBilevelAndLargeOnesGrey) {
+    const String text = s3d::fromUtf8("Zufälligkeit „Log“ – Tolvane · 2026 ♪");
+    for (const Face& f : kFaces) {
+        for (int size : f.sizes) {
+            SCOPED_TRACE(std::string(f.family) + " at " + std::to_string(size));
+            const s3d::Font font(size, s3d::fromUtf8(f.family));
+            s3d::Image img(400, 40);
+            font.drawToImage(img, text, s3d::Vec2{2, 2}, s3d::Color(255, 255, 255));
+            int full = 0, partial = 0;
+            for (int32_t y = 0; y < img.height(); ++y)
+                for (int32_t x = 0; x < img.width(); ++x) {
+                    full += img.at(x, y).a == 255;
+                    partial += img.at(x, y).a != 0 && img.at(x, y).a != 255;
+                }
+            EXPECT_GT(full + partial, 60);
+            EXPECT_EQ(partial == 0, size <= 10);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // Tests of the kit's fonts: family lookup through the name table (Latin,
 // Mac Roman and Japanese names), metrics and line layout, where and how
-// text is blended into the framebuffer and into images, coverage of the
-// game's special characters, and the glyph cache.
+// text is blended into the framebuffer and into images, bi-level or grey
+// glyphs and whole-pixel or scaled advances as the face asks, coverage of
+// the game's special characters, and the glyph cache.
 #include "kit/internal.hpp"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,14 @@ std::vector<uint8_t> renamed(std::vector<uint8_t> font, std::vector<NameRecord> 
     return font;
 }
 
+void set16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v >> 8);
+    b[at + 1] = uint8_t(v);
+}
+
+// Offset of a table's data in a TrueType file.
+size_t tableData(const std::vector<uint8_t>& font, const char* tag) { return be32(font, tableEntry(font, tag) + 8); }
+
 // Rectangle of the pixels that differ from `background`; w == 0 when none.
 Rect inkBox(const Image& img, Color background) {
     int32_t x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
@@ -117,6 +126,20 @@ protected:
             windowsName(0x411, 2, u"標準"),
             NameRecord{1, 0, 0, 1, {'C', 'a', 'f', 0x8E, ' ', 'T', 'e', 's', 't'}},
         }))));
+        // Rendering asked of the face: DejaVu Sans's own gasp table has two
+        // ranges, rewritten to "hinted, no grey" up to 10 px and "hinted, grey"
+        // above; and a head whose instructions do not alter advance widths.
+        std::vector<uint8_t> bilevel = renamed(sans, {windowsName(0x409, 1, u"Bilevel Test")});
+        const size_t gasp = tableData(bilevel, "gasp");
+        ASSERT_EQ(be32(bilevel, gasp) & 0xFFFF, 2u);  // two ranges
+        set16(bilevel, gasp + 4, 10);
+        set16(bilevel, gasp + 6, 0x1);
+        set16(bilevel, gasp + 10, 0x3);
+        ASSERT_TRUE(registerFont(reader(bilevel)));
+        std::vector<uint8_t> scaled = renamed(sans, {windowsName(0x409, 1, u"Scaled Test")});
+        const size_t head = tableData(scaled, "head");
+        set16(scaled, head + 16, (uint32_t(scaled[head + 16]) << 8 | scaled[head + 17]) & ~0x10u);
+        ASSERT_TRUE(registerFont(reader(scaled)));
         // Typographic family and subfamily, as large Japanese families carry them.
         ASSERT_TRUE(registerFont(reader(renamed(mono, {
             windowsName(0x409, 1, u"GenShin Test"),
@@ -307,6 +330,50 @@ TEST_F(FontTest, DrawToImageKeepsTheTextColourOnTransparentPixels) {
     Image small(6, 6);
     f.drawToImage(small, u"WWW\nWWW", Vec2{-3, -5}, kText);
     EXPECT_GT(inkBox(small, Color(0, 0, 0, 0)).w, 0);
+}
+
+// Coverage values of the text drawn in opaque white into a clear image:
+// how many pixels are fully covered and how many partly.
+std::pair<int, int> coverage(const Font& f, const String& text) {
+    Image img(400, 40);
+    f.drawToImage(img, text, Vec2{2, 2}, Color(255, 255, 255));
+    int full = 0, partial = 0;
+    for (int32_t y = 0; y < img.height(); ++y)
+        for (int32_t x = 0; x < img.width(); ++x) {
+            const uint8_t a = img.at(x, y).a;
+            full += a == 255;
+            partial += a != 0 && a != 255;
+        }
+    return {full, partial};
+}
+
+TEST_F(FontTest, TheFacesGaspTableChoosesBilevelOrGreyGlyphsPerSize) {
+    const String text = u"Zufälligkeit „Hallo“ – 30. Dezember";
+    struct Case { int32_t size; bool bilevel; };
+    for (const Case& c : {Case{6, true}, Case{7, true}, Case{10, true}, Case{11, false}, Case{15, false}}) {
+        SCOPED_TRACE(c.size);
+        const Font f(c.size, u"Bilevel Test"), plain(c.size, u"DejaVu Sans");
+        const auto [full, partial] = coverage(f, text);
+        EXPECT_GT(full, 0);
+        EXPECT_EQ(partial == 0, c.bilevel);
+        EXPECT_GT(coverage(plain, text).second, 0);  // DejaVu's own table asks for grey at every size
+        // Bi-level or grey, the text takes the same room and lines.
+        EXPECT_EQ(f.region(text).w, plain.region(text).w);
+        EXPECT_EQ(f.region(u"a\nb", 1.3).h, plain.region(u"a\nb", 1.3).h);
+        EXPECT_EQ(f.height(), plain.height());
+    }
+}
+
+TEST_F(FontTest, AFaceWhoseInstructionsKeepAdvancesAdvancesByItsScaledWidths) {
+    // DejaVu Sans's "i" is 569 of 2048 units wide: 1.945 px at 7 px, 3.06 at 11.
+    for (int32_t size : {7, 11}) {
+        SCOPED_TRACE(size);
+        const Font scaled(size, u"Scaled Test"), hinted(size, u"DejaVu Sans");
+        const double exact = 20 * 569.0 * size / 2048.0;
+        EXPECT_NEAR(scaled.region(u"iiiiiiiiiiiiiiiiiiii").w, exact, 1.0);
+        EXPECT_EQ(std::fmod(hinted.region(u"iiiiiiiiiiiiiiiiiiii").w, 20.0), 0.0);  // whole pixels each
+        EXPECT_NE(scaled.region(u"iiiiiiiiiiiiiiiiiiii").w, hinted.region(u"iiiiiiiiiiiiiiiiiiii").w);
+    }
 }
 
 TEST_F(FontTest, GermanLettersAndTheGamesSymbolsHaveInk) {

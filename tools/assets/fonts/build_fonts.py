@@ -11,7 +11,7 @@ import os
 import sys
 
 from fontTools import subset
-from fontTools.ttLib import TTFont, TTCollection
+from fontTools.ttLib import TTFont, TTCollection, newTable
 from fontTools.ttLib.tables._g_l_y_f import Glyph
 
 # Characters every face keeps: printable ASCII, Latin-1, the typographic
@@ -26,6 +26,17 @@ CHARS = (
 )
 IDEOGRAPHIC_SPACE = 0x3000
 NOTE = 0x266A
+
+# gasp flags: hint (grid-fit) the outlines, and draw them with grey edges.
+GASP_GRIDFIT, GASP_DOGRAY, GASP_SYMMETRIC_GRIDFIT, GASP_SYMMETRIC_SMOOTHING = 1, 2, 4, 8
+# head flag: the face's instructions may change advance widths, so its
+# text is set with the hinted whole-pixel advances; a face without it is
+# set with its design widths scaled to the size.
+HEAD_HINTED_ADVANCES = 1 << 4
+# Up to this pixel size every face is hinted and drawn bi-level (no grey):
+# the text sizes of the small window (7, 8, 9 and 10 px, the accent font's
+# 6 and 10 px) then read as crisp pixel letters instead of grey smears.
+BILEVEL_UP_TO = 10
 
 # Fixed dates (seconds since 1904-01-01) for head.created and head.modified.
 FIXED_TIME = 3786825600  # 2024-01-01
@@ -48,10 +59,17 @@ FONTS = [
         "postscript": "YomogiFont-Regular",
         "languages": (0x409, 0x411),
         # The game draws "   ♪" in this face over the four-space gap that
-        # follows the opening quote of a title set in the main face: a space
-        # of 0.6 em and a note 0.62 em wide put the note into that gap.
-        "space_em": 0.6,
-        "note_em": 0.62,
+        # follows the opening quote of a title set in the main face, both
+        # from the title's left (tips list, tip reader) and centred on the
+        # title's centre with as many spaces as the title is long (unlock
+        # announcement). This face advances by its design widths (it does
+        # not ask for hinted advances), so these widths scale evenly to the
+        # accent sizes 10 and 6 px: a space of 0.63 em, and a note of
+        # 0.28 em advance whose ink starts 0.3 em after the pen, put the
+        # note into the gap in all three places at both sizes.
+        "space_em": 0.63,
+        "note_em": 0.28,
+        "note_ink_em": 0.3,
     },
     {
         "out": "GenShinGothic-Normal.ttf",
@@ -62,6 +80,9 @@ FONTS = [
         "typo_sub": "Normal",
         "postscript": "GenShinGothic-Normal",
         "languages": (0x409, 0x411),
+        # Set like the main face, with hinted whole-pixel advances: the
+        # short labels keep their even letter spacing at 8 and 10 px.
+        "whole_pixel_advances": True,
     },
 ]
 
@@ -113,19 +134,18 @@ def add_ideographic_space(font):
         t.cmap[IDEOGRAPHIC_SPACE] = name
 
 
-def set_advance(font, codepoint, em_fraction, centre_ink=False):
-    """Sets a glyph's advance (in ems); with centre_ink its outline is
-    moved so the ink sits in the middle of the new advance."""
+def set_advance(font, codepoint, em_fraction, ink_em=None):
+    """Sets a glyph's advance (in ems); with ink_em its outline is moved so
+    that its ink starts that many ems after the pen."""
     glyph_name = font.getBestCmap()[codepoint]
     em = font["head"].unitsPerEm
     advance = round(em * em_fraction)
     _, lsb = font["hmtx"].metrics[glyph_name]
-    if centre_ink and "glyf" in font:
+    if ink_em is not None and "glyf" in font:
         glyf = font["glyf"]
         glyph = glyf[glyph_name]
         glyph.recalcBounds(glyf)
-        ink = glyph.xMax - glyph.xMin
-        shift = (advance - ink) // 2 - glyph.xMin
+        shift = round(em * ink_em) - glyph.xMin
         if glyph.isComposite():
             for comp in glyph.components:
                 comp.x += shift
@@ -134,6 +154,18 @@ def set_advance(font, codepoint, em_fraction, centre_ink=False):
         glyph.recalcBounds(glyf)
         lsb = glyph.xMin
     font["hmtx"].metrics[glyph_name] = (advance, lsb)
+
+
+def set_gasp(font):
+    """Writes the face's rendering table: hinted and bi-level up to
+    BILEVEL_UP_TO pixels, hinted and grey above."""
+    gasp = newTable("gasp")
+    gasp.version = 1
+    gasp.gaspRange = {
+        BILEVEL_UP_TO: GASP_GRIDFIT | GASP_SYMMETRIC_GRIDFIT,
+        0xFFFF: GASP_GRIDFIT | GASP_DOGRAY | GASP_SYMMETRIC_GRIDFIT | GASP_SYMMETRIC_SMOOTHING,
+    }
+    font["gasp"] = gasp
 
 
 def rename(font, spec):
@@ -191,7 +223,10 @@ def build(spec, out_dir):
         set_advance(font, 0x20, spec["space_em"])
         set_advance(font, 0xA0, spec["space_em"])
     if "note_em" in spec:
-        set_advance(font, NOTE, spec["note_em"], centre_ink=True)
+        set_advance(font, NOTE, spec["note_em"], spec["note_ink_em"])
+    set_gasp(font)
+    if spec.get("whole_pixel_advances"):
+        font["head"].flags |= HEAD_HINTED_ADVANCES
     rename(font, spec)
     if "DSIG" in font:
         del font["DSIG"]  # a signature of the old face no longer fits
