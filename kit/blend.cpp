@@ -140,19 +140,37 @@ TOLVANE_TARGET void store8(void* p, __m256i v) { _mm256_storeu_si256(static_cast
 TOLVANE_LOOP void blendPreparedAvx2(uint8_t* dst, const uint32_t* words, const uint8_t* kinds, int32_t n)
 {
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xff000000u));
-    // the words are padded to whole blocks, so 8 can always be read
-#define BLOCK(p, i, count)                                                                   \
-    do {                                                                                     \
-        const uint8_t kind = kinds[(i) / kBlock];                                            \
-        if (kind == 1) {                                                                     \
-            std::memcpy((p), words + (i), size_t(count) * 4);                                \
-        } else if (kind == 2) {                                                              \
-            const __m256i w = load8(words + (i));                                            \
-            store8((p), over8(_mm256_or_si256(w, opaque), spreadAlpha(w), load8(p)));        \
-        }                                                                                    \
-    } while (0)
-    TOLVANE_FOR_EIGHTS(dst, n, BLOCK);
-#undef BLOCK
+    const int32_t blocks = (n + kBlock - 1) / kBlock;
+    for (int32_t k = 0; k < blocks;) {
+        const int32_t i = k * kBlock;
+        if (kinds[k] == 0) {
+            ++k;
+            continue;
+        }
+        if (kinds[k] == 1) {   // a run of opaque blocks is one copy
+            int32_t end = k + 1;
+            while (end < blocks && kinds[end] == 1)
+                ++end;
+            std::memcpy(dst + size_t(i) * 4, words + i, size_t(std::min(n, end * kBlock) - i) * 4);
+            k = end;
+            continue;
+        }
+        // mixed: the words are padded to whole blocks, so 8 can always be read
+        for (int32_t j = i; j < i + kBlock && j < n; j += 8) {
+            const __m256i w = load8(words + j);
+            uint8_t* p = dst + size_t(j) * 4;
+            if (j + 8 <= n) {
+                store8(p, over8(_mm256_or_si256(w, opaque), spreadAlpha(w), load8(p)));
+            } else {
+                uint8_t tmp[32] = {};
+                const size_t bytes = size_t(n - j) * 4;
+                std::memcpy(tmp, p, bytes);
+                store8(tmp, over8(_mm256_or_si256(w, opaque), spreadAlpha(w), load8(tmp)));
+                std::memcpy(p, tmp, bytes);
+            }
+        }
+        ++k;
+    }
 }
 
 TOLVANE_LOOP void blendConstAvx2(uint8_t* dst, int32_t n, const SolidColour& s)
@@ -261,22 +279,22 @@ void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t 
     }
 }
 
-void blendPrepared(uint8_t* dst, const PreparedRow& row)
+void blendPreparedWords(uint8_t* dst, const uint32_t* words, const uint8_t* kinds, int32_t n)
 {
-    if (kHasAvx2) {
 #ifdef TOLVANE_AVX2
-        blendPreparedAvx2(dst, row.rgba.data(), row.kind.data(), row.n);
+    if (kHasAvx2)
+        return blendPreparedAvx2(dst, words, kinds, n);
 #endif
-        return;
-    }
-    for (int32_t k = 0; k * kBlock < row.n; ++k) {
-        const int32_t i = k * kBlock, count = std::min(kBlock, row.n - i);
-        if (row.kind[size_t(k)] == 1)
-            std::memcpy(dst + size_t(i) * 4, row.rgba.data() + i, size_t(count) * 4);
-        else if (row.kind[size_t(k)] == 2)
-            blendWordsPlain(dst + size_t(i) * 4, row.rgba.data() + i, count);
+    for (int32_t k = 0; k * kBlock < n; ++k) {
+        const int32_t i = k * kBlock, count = std::min(kBlock, n - i);
+        if (kinds[k] == 1)
+            std::memcpy(dst + size_t(i) * 4, words + i, size_t(count) * 4);
+        else if (kinds[k] == 2)
+            blendWordsPlain(dst + size_t(i) * 4, words + i, count);
     }
 }
+
+void blendPrepared(uint8_t* dst, const PreparedRow& row) { blendPreparedWords(dst, row.rgba.data(), row.kind.data(), row.n); }
 
 SolidColour makeSolid(Color c)
 {

@@ -121,7 +121,31 @@ struct ShadowMask {
     std::vector<uint8_t> cover;     // w * h coverages, 0..255
     std::vector<int32_t> first;     // per row: first column with coverage
     std::vector<int32_t> last;      // per row: one past the last column with coverage
+    // Per least coverage that draws at all (1..128, made when first asked):
+    // each row's columns cut to those from the first to the last that reach it.
+    mutable std::vector<std::vector<std::pair<int32_t, int32_t>>> trimmed;
 };
+
+// The rows of a mask cut to the columns whose coverage reaches `least`.
+const std::vector<std::pair<int32_t, int32_t>>& trimmedRows(const ShadowMask& m, uint8_t least)
+{
+    if (m.trimmed.size() <= least)
+        m.trimmed.resize(size_t(least) + 1);
+    auto& rows = m.trimmed[least];
+    if (rows.empty() && m.h > 0) {
+        rows.resize(size_t(m.h));
+        for (int32_t y = 0; y < m.h; ++y) {
+            const uint8_t* row = m.cover.data() + size_t(y) * size_t(m.w);
+            int32_t first = m.first[size_t(y)], last = m.last[size_t(y)];
+            while (first < last && row[first] < least)
+                ++first;
+            while (last > first && row[last - 1] < least)
+                --last;
+            rows[size_t(y)] = {first, last};
+        }
+    }
+    return rows;
+}
 
 // Smooth profile across the blurred edge: 1 at x = -1 (blur/2 inside),
 // 0 at x = +1 (blur/2 outside), shaped like the integral of a Gaussian.
@@ -192,16 +216,13 @@ void blendMask(const ShadowMask& m, int32_t ox, int32_t oy, Color c)
     // coverage below this gives alpha 0 at the colour's alpha: (m a + 127) / 255 < 1
     const uint8_t least = uint8_t((128 + c.a - 1) / c.a);
     const SolidColour solid = makeSolid(c);
+    const auto& rows = trimmedRows(m, least);
     for (int32_t y = 0; y < m.h; ++y) {
         const int64_t py = int64_t(oy) + m.top + y;
         if (py < 0 || py >= fb.height())
             continue;
         const uint8_t* row = m.cover.data() + size_t(y) * size_t(m.w);
-        int32_t first = m.first[size_t(y)], last = m.last[size_t(y)];
-        while (first < last && row[first] < least)
-            ++first;
-        while (last > first && row[last - 1] < least)
-            --last;
+        const auto [first, last] = rows[size_t(y)];
         int64_t x0 = int64_t(ox) + m.left + first;
         int64_t x1 = int64_t(ox) + m.left + last;
         const int64_t skip = x0 < 0 ? -x0 : 0;

@@ -32,6 +32,9 @@ struct PreparedRow {
 void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint);
 // Blends a prepared row over the row.n pixels at dst.
 void blendPrepared(uint8_t* dst, const PreparedRow& row);
+// The same for a prepared row kept elsewhere: n words (padded to whole
+// blocks) and their block kinds.
+void blendPreparedWords(uint8_t* dst, const uint32_t* words, const uint8_t* kinds, int32_t n);
 
 // A colour made ready for blending many spans.
 struct SolidColour {

@@ -199,3 +199,124 @@ TEST(KitBlend, TextMatchesAPlainBlitOfItsGlyphs)
         EXPECT_TRUE(sameImage) << "image, round " << round;
     }
 }
+
+namespace {
+
+// A random picture: opaque, see-through and clear texels in patches.
+Image randomPicture(std::mt19937& rng, int32_t w, int32_t h)
+{
+    Image img(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            Color c = randomColour(rng, false);
+            c.a = (x / 4 + y / 3) % 3 == 0 ? 255 : (x / 5 + y) % 4 == 0 ? 0 : randomAlpha(rng);
+            img.at(x, y) = c;
+        }
+    return img;
+}
+
+double randomStep(std::mt19937& rng, double lo, double hi, double step)
+{
+    return lo + step * std::uniform_int_distribution<int>(0, int((hi - lo) / step))(rng);
+}
+
+// Point sampling by the rule the kit states: pixel (px, py) is drawn when
+// its centre lies inside the drawn rectangle, and samples texel
+// floor(x + (px + 0.5 - left) / sx), wrapped (v alike), tinted.
+Image plainPointDraw(Image frame, const Image& img, double rx, double ry, double rw, double rh, double sx, double sy,
+                     double left, double top, Color tint)
+{
+    auto wrap = [](double u, int32_t n) {
+        const int64_t t = int64_t(std::floor(u));
+        return int32_t(((t % n) + n) % n);
+    };
+    for (int32_t py = 0; py < frame.height(); ++py)
+        for (int32_t px = 0; px < frame.width(); ++px) {
+            if (!(px + 0.5 >= left && px + 0.5 < left + rw * sx && py + 0.5 >= top && py + 0.5 < top + rh * sy))
+                continue;
+            const Color t = img.at(wrap(rx + (px + 0.5 - left) / sx, img.width()), wrap(ry + (py + 0.5 - top) / sy, img.height()));
+            const Color s((t.r * tint.r + 127) / 255, (t.g * tint.g + 127) / 255, (t.b * tint.b + 127) / 255,
+                          (t.a * tint.a + 127) / 255);
+            overPixel(frame.at(px, py), s, s.a);
+        }
+    return frame;
+}
+
+bool samePixels(const Image& a, const Image& b)
+{
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::equal(a.data(), a.data() + size_t(a.width()) * size_t(a.height()), b.data());
+}
+
+void randomFrame(std::mt19937& rng, int32_t w, int32_t h)
+{
+    detail::resizeFramebuffer(w, h);
+    Image& fb = detail::framebuffer();
+    for (int32_t i = 0; i < w * h; ++i)
+        fb.data()[i] = randomColour(rng, true);
+}
+
+}  // namespace
+
+// Every draw is checked against the plain rule, the first time and again
+// (from the kept rows), after the texture's pixels were replaced, and with
+// a new texture in its place.
+TEST(KitBlend, PointSampledTexturesMatchThePlainRuleWhenDrawnAgain)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 150; ++round) {
+        const int32_t tw = std::uniform_int_distribution<int32_t>(1, 20)(rng);
+        const int32_t th = std::uniform_int_distribution<int32_t>(1, 12)(rng);
+        DynamicTexture tex;
+        Image img = randomPicture(rng, tw, th);
+        tex.fill(img);
+        const double rx = randomStep(rng, -8, 20, 0.5), ry = randomStep(rng, -8, 12, 0.5);
+        const double rw = randomStep(rng, 0.5, 30, 0.5), rh = randomStep(rng, 0.5, 20, 0.5);
+        const double sx = randomStep(rng, 0.25, 4, 0.25), sy = randomStep(rng, 0.25, 4, 0.25);
+        const double left = randomStep(rng, -40, 90, 0.125), top = randomStep(rng, -30, 50, 0.125);
+        const Color tint = round % 2 ? Color(255, 255, 255, 255) : randomColour(rng, false);
+        const TextureRegion region = tex.region(rx, ry, rw, rh).scaled(sx, sy);
+        randomFrame(rng, 96, 64);
+        setSampler(Sampler::Point);
+        for (int pass = 0; pass < 4; ++pass) {
+            if (pass == 2) {   // new pixels of the same size
+                img = randomPicture(rng, tw, th);
+                tex.fill(img);
+            }
+            TextureRegion drawn = region;
+            if (pass == 3)
+                drawn.image = std::make_shared<const Image>(img);
+            const Image want = plainPointDraw(detail::framebuffer(), img, rx, ry, rw, rh, sx, sy, left, top, tint);
+            drawn.draw(Vec2{left, top}, tint);
+            EXPECT_TRUE(samePixels(detail::framebuffer(), want)) << "round " << round << ", pass " << pass;
+        }
+        detail::resetDrawState();
+    }
+}
+
+// The resampled copy against the region drawn centred at the same point,
+// with both samplers, fractional scales and places partly outside the window.
+TEST(KitBlend, ResampledCopyDrawsTheSamePixelsAsTheRegion)
+{
+    std::mt19937 rng(6);
+    for (int round = 0; round < 150; ++round) {
+        const Texture tex(randomPicture(rng, std::uniform_int_distribution<int32_t>(1, 40)(rng),
+                                        std::uniform_int_distribution<int32_t>(1, 30)(rng)));
+        const bool point = round % 3 == 0;
+        const double k = std::uniform_real_distribution<double>(0.2, 3.5)(rng);
+        const TextureRegion region = round % 2 ? tex.scaled(k, k) : tex.region(1.5, 0.5, tex.width() - 1.0, 7.25).scaled(k, k * 0.8);
+        const Vec2 centre{std::uniform_real_distribution<double>(-20, 100)(rng), std::uniform_real_distribution<double>(-20, 70)(rng)};
+        const Color tint = round % 4 == 1 ? Color(255, 255, 255, 255) : randomColour(rng, false);
+        randomFrame(rng, 80, 56);
+        if (point)
+            setSampler(Sampler::Point);
+        const PlacedTexture copy = region.resampledAt(centre);
+        const Image before = detail::framebuffer();
+        region.drawAt(centre, tint);
+        const Image direct = detail::framebuffer();
+        detail::framebuffer() = before;
+        copy.draw(tint);
+        EXPECT_TRUE(samePixels(detail::framebuffer(), direct)) << "round " << round;
+        detail::resetDrawState();
+    }
+}
