@@ -1,6 +1,9 @@
 // Speed of the kit's drawing loops at the game's 720 x 576 framebuffer:
 // a full-screen fade fill, the room picture drawn scaled by 3 with point
 // sampling, and the title screen's worst case of soft steam shadows.
+// Pictures are drawn again in every iteration as the game draws them in
+// every frame (the kit keeps a draw's prepared rows); the first draw of a
+// picture is measured on its own. bench_pixman.cpp does the same work.
 #include "kit/internal.hpp"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +48,27 @@ void BM_TextureScaled3Point(benchmark::State& state)
     detail::resetDrawState();
 }
 BENCHMARK(BM_TextureScaled3Point)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The same picture drawn for the first time in every iteration (a fresh
+// texture each time, so that no prepared rows are kept from before).
+void BM_TextureScaled3PointFirstDraw(benchmark::State& state)
+{
+    prepareFrame();
+    Image img(240, 192);
+    for (int32_t y = 0; y < 192; ++y)
+        for (int32_t x = 0; x < 240; ++x)
+            img.at(x, y) = Color(uint8_t(x), uint8_t(y), uint8_t(x ^ y), (x + y) % 7 == 0 ? 0 : 255);
+    setSampler(Sampler::Point);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Texture tex(img);
+        state.ResumeTiming();
+        tex.scaled(3, 3).drawAt(Vec2{360, 288});
+        benchmark::ClobberMemory();
+    }
+    detail::resetDrawState();
+}
+BENCHMARK(BM_TextureScaled3PointFirstDraw)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The same with an opaque picture (whole blocks are copied, not blended).
 void BM_TextureScaled3PointOpaque(benchmark::State& state)
