@@ -212,26 +212,26 @@ TOLVANE_LOOP void blendCoverAvx2(uint8_t* dst, const uint8_t* cover, int32_t n, 
 #undef BLOCK
 }
 
-TOLVANE_LOOP bool blendGlyphAvx2(uint8_t* dst, size_t stride, const uint8_t* cover, int32_t stride8, int32_t rows,
-                                 const SolidColour& s)
+TOLVANE_LOOP int32_t blendGlyphAvx2(uint8_t* dst, size_t stride, const uint8_t* cover, int32_t stride8, int32_t rows,
+                                    const SolidColour& s, uint8_t* skipped)
 {
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xff000000u));
-    for (int32_t y = 0; y < rows; ++y)
-        for (int32_t x = 0; x < stride8; x += 8)
-            if (!_mm256_testc_si256(load8(dst + size_t(y) * stride + size_t(x) * 4), opaque))
-                return false;   // some pixel is not opaque
     const __m256i bytes = load8(s.bytes);
     const __m256i ca = _mm256_set1_epi32(s.c.a);
+    int32_t left = 0;
     for (int32_t y = 0; y < rows; ++y) {
         uint8_t* row = dst + size_t(y) * stride;
         const uint8_t* m = cover + size_t(y) * size_t(stride8);
         for (int32_t x = 0; x < stride8; x += 8) {
-            const __m256i a4 = coverAlpha(m + x, ca);
-            if (!_mm256_testz_si256(a4, a4))
-                store8(row + size_t(x) * 4, over8(bytes, a4, load8(row + size_t(x) * 4)));
+            const __m256i d = load8(row + size_t(x) * 4);
+            const bool isOpaque = _mm256_testc_si256(d, opaque);
+            skipped[y * (stride8 / 8) + x / 8] = !isOpaque;
+            left += !isOpaque;
+            if (isOpaque)
+                store8(row + size_t(x) * 4, over8(bytes, coverAlpha(m + x, ca), d));
         }
     }
-    return true;
+    return left;
 }
 
 #undef TOLVANE_LOOP
@@ -335,20 +335,26 @@ void blendSpanCover(uint8_t* dst, const uint8_t* cover, int32_t n, const SolidCo
     blendCoverPlain(dst, cover, n, s);
 }
 
-bool blendGlyphRows(uint8_t* dst, size_t stride, const uint8_t* cover, int32_t stride8, int32_t rows,
-                    const SolidColour& s)
+int32_t blendGlyphRows(uint8_t* dst, size_t stride, const uint8_t* cover, int32_t stride8, int32_t rows,
+                       const SolidColour& s, uint8_t* skipped)
 {
 #ifdef TOLVANE_AVX2
     if (kHasAvx2)
-        return blendGlyphAvx2(dst, stride, cover, stride8, rows, s);
+        return blendGlyphAvx2(dst, stride, cover, stride8, rows, s, skipped);
 #endif
+    int32_t left = 0;
     for (int32_t y = 0; y < rows; ++y)
-        for (int32_t x = 0; x < stride8; ++x)
-            if (dst[size_t(y) * stride + size_t(x) * 4 + 3] != 255)
-                return false;
-    for (int32_t y = 0; y < rows; ++y)
-        blendCoverPlain(dst + size_t(y) * stride, cover + size_t(y) * size_t(stride8), stride8, s);
-    return true;
+        for (int32_t x = 0; x < stride8; x += 8) {
+            uint8_t* p = dst + size_t(y) * stride + size_t(x) * 4;
+            bool isOpaque = true;
+            for (int k = 0; k < 8; ++k)
+                isOpaque &= p[k * 4 + 3] == 255;
+            skipped[y * (stride8 / 8) + x / 8] = !isOpaque;
+            left += !isOpaque;
+            if (isOpaque)
+                blendCoverPlain(p, cover + size_t(y) * size_t(stride8) + size_t(x), 8, s);
+        }
+    return left;
 }
 
 }  // namespace s3d::detail

@@ -326,15 +326,19 @@ const uint8_t* paddedRows(const Glyph& g) {
 }
 
 // Lays the text out and composites every glyph into dst. A glyph whose
-// rows lie wholly inside dst, with room for their groups of 8, over opaque
-// pixels is blended 8 pixels at a time (the same formula); any other one
-// pixel by pixel.
+// rows lie wholly inside dst, with room for their groups of 8, is blended
+// 8 pixels at a time (the same formula) where those are opaque; any other
+// pixel one by one. Each pixel of a glyph is in one group, so the order of
+// the two does not matter.
 void renderText(SizedFace& sf, Image& dst, const String& text, Vec2 topLeft, Color c, double lineSpacing) {
     if (c.a == 0 || dst.isEmpty() || text.empty()) return;
     const int32_t dw = dst.width(), dh = dst.height();
     const int32_t x0 = toPixel(topLeft.x);
     Color* px = dst.data();
     const detail::SolidColour solid = detail::makeSolid(c);
+    // per group of 8 of a glyph: left to the pixel-by-pixel blend (kept
+    // between calls; every caller holds the registry's lock)
+    static std::vector<uint8_t> skipped;
     auto blendPixels = [&](Color* row, const uint8_t* cov, int32_t from, int32_t to) {
         for (int32_t x = from; x < to; ++x) {
             const uint32_t a = detail::div255(c.a * cov[x] + 127);
@@ -359,17 +363,26 @@ void renderText(SizedFace& sf, Image& dst, const String& text, Vec2 topLeft, Col
             const int32_t gy = baseY - g.top;
             const int32_t xa = std::max(0, -gx), xb = std::min(g.w, dw - gx);
             const int32_t ya = std::max(0, -gy), yb = std::min(g.h, dh - gy);
-            // whole rows with room for their groups of 8: all at once when opaque
+            // whole rows with room for their groups of 8: groups over opaque
+            // pixels all at once, the others (flagged) pixel by pixel
             const bool inGroups = xa == 0 && ya < yb && int64_t(gx) + paddedWidth(g) <= dw;
-            const uint8_t* cov8 = inGroups ? paddedRows(g) : nullptr;
-            if (inGroups && detail::blendGlyphRows(reinterpret_cast<uint8_t*>(px + size_t(gy + ya) * size_t(dw) + gx),
-                                                   size_t(dw) * 4, cov8 + size_t(ya) * size_t(g.stride8), g.stride8,
-                                                   yb - ya, solid)) {
-                pen += g.advance;
-                continue;
+            if (inGroups) {
+                const uint8_t* cov8 = paddedRows(g);
+                const int32_t groups = g.stride8 / 8;
+                skipped.resize(size_t(groups) * size_t(yb - ya));
+                uint8_t* first = reinterpret_cast<uint8_t*>(px + size_t(gy + ya) * size_t(dw) + gx);
+                if (detail::blendGlyphRows(first, size_t(dw) * 4, cov8 + size_t(ya) * size_t(g.stride8), g.stride8,
+                                           yb - ya, solid, skipped.data()) != 0) {
+                    for (int32_t y = ya; y < yb; ++y)
+                        for (int32_t k = 0; k < groups; ++k)
+                            if (skipped[size_t(y - ya) * size_t(groups) + size_t(k)])
+                                blendPixels(px + size_t(gy + y) * size_t(dw) + gx, g.cov.data() + size_t(y) * size_t(g.w),
+                                            8 * k, std::min(g.w, 8 * k + 8));
+                }
+            } else {
+                for (int32_t y = ya; y < yb; ++y)
+                    blendPixels(px + size_t(gy + y) * size_t(dw) + gx, g.cov.data() + size_t(y) * size_t(g.w), xa, xb);
             }
-            for (int32_t y = ya; y < yb; ++y)
-                blendPixels(px + size_t(gy + y) * size_t(dw) + gx, g.cov.data() + size_t(y) * size_t(g.w), xa, xb);
         }
         pen += g.advance;
     }

@@ -49,10 +49,12 @@ void blendSpanConst(uint8_t* dst, int32_t n, const SolidColour& s);
 // (cover[i] * alpha + 127) / 255; zero coverage leaves a pixel untouched.
 void blendSpanCover(uint8_t* dst, const uint8_t* cover, int32_t n, const SolidColour& s);
 // The same over `rows` rows of `stride8` pixels (a multiple of 8), row y
-// at dst + y * stride bytes with its coverages at cover + y * stride8;
-// false, with nothing drawn, when a pixel there is not opaque.
-bool blendGlyphRows(uint8_t* dst, size_t stride, const uint8_t* cover, int32_t stride8, int32_t rows,
-                    const SolidColour& s);
+// at dst + y * stride bytes with its coverages at cover + y * stride8,
+// in groups of 8 pixels. A group with a pixel that is not opaque is left
+// as it is and flagged in skipped[y * stride8 / 8 + group]; returns how
+// many were.
+int32_t blendGlyphRows(uint8_t* dst, size_t stride, const uint8_t* cover, int32_t stride8, int32_t rows,
+                       const SolidColour& s, uint8_t* skipped);
 
 // Pixel columns [first, last) whose centres lie in [left, right), clipped to
 // [0, limit); first >= last when none.

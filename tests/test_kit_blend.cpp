@@ -109,7 +109,7 @@ TEST(KitBlend, PreparedRowsMatchThePlainFormula)
     }
 }
 
-TEST(KitBlend, GlyphRowsBlendOnlyOverOpaquePixels)
+TEST(KitBlend, GlyphRowsBlendOnlyGroupsOverOpaquePixels)
 {
     std::mt19937 rng(3);
     for (int round = 0; round < 200; ++round) {
@@ -120,17 +120,26 @@ TEST(KitBlend, GlyphRowsBlendOnlyOverOpaquePixels)
         Color c = randomColour(rng, false);
         c.a = std::max<uint8_t>(1, randomAlpha(rng));
         std::vector<Color> dst = randomRow(rng, stride * rows);
-        const bool holed = round % 4 == 0;
-        if (holed)
-            dst[size_t(std::uniform_int_distribution<int32_t>(0, rows - 1)(rng)) * stride + 3].a = 200;
+        // sometimes a pixel that is not opaque: its group is left alone and flagged
+        int32_t holeRow = -1, holeGroup = -1;
+        if (round % 3 == 0) {
+            holeRow = std::uniform_int_distribution<int32_t>(0, rows - 1)(rng);
+            holeGroup = std::uniform_int_distribution<int32_t>(0, groups - 1)(rng);
+            dst[size_t(holeRow * stride + holeGroup * 8 + 5)].a = 200;
+        }
         std::vector<Color> want = dst;
-        const bool drawn = detail::blendGlyphRows(bytesOf(dst), stride * 4, cover.data(), groups * 8, rows,
-                                                  detail::makeSolid(c));
-        EXPECT_EQ(drawn, !holed);
-        if (!holed)
-            for (int32_t y = 0; y < rows; ++y)
-                for (int32_t x = 0; x < groups * 8; ++x)
-                    overPixel(want[size_t(y * stride + x)], c, (cover[size_t(y * groups * 8 + x)] * c.a + 127) / 255);
+        std::vector<uint8_t> skipped(size_t(groups * rows), 9);
+        const int32_t left = detail::blendGlyphRows(bytesOf(dst), stride * 4, cover.data(), groups * 8, rows,
+                                                    detail::makeSolid(c), skipped.data());
+        EXPECT_EQ(left, holeRow >= 0 ? 1 : 0);
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t g = 0; g < groups; ++g) {
+                const bool hole = y == holeRow && g == holeGroup;
+                EXPECT_EQ(skipped[size_t(y * groups + g)], hole ? 1 : 0);
+                if (!hole)
+                    for (int32_t x = g * 8; x < g * 8 + 8; ++x)
+                        overPixel(want[size_t(y * stride + x)], c, (cover[size_t(y * groups * 8 + x)] * c.a + 127) / 255);
+            }
         EXPECT_EQ(dst, want) << "round " << round;
     }
 }
