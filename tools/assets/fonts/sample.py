@@ -13,6 +13,12 @@ TEXT = "Lieber Bruder, heute war es still. Äpfel, Öfen, Übermut, süß – �
 TITLE = "2 „    Arisas Zeit der Zufälligkeit – Sendung des 30. Dezember“"
 FACES = ["GEMELLI_.ttf", "YomogiFont.ttf", "GenShinGothic-Normal.ttf"]
 BG, FG = (10, 25, 44), (237, 226, 209)
+BILEVEL_UP_TO = 10  # as the font files ask (build_fonts.py): whole pixels up to this size
+
+
+def mode_for(draw, size):
+    """Draws bi-level at the sizes the font files ask for it, as the game does."""
+    draw.fontmode = "1" if size <= BILEVEL_UP_TO else "L"
 
 
 def main():
@@ -24,6 +30,7 @@ def main():
     y = 5
     for face, size in rows:
         font = ImageFont.truetype(os.path.join(font_dir, face), size)
+        mode_for(draw, size)
         draw.text((5, y), f"{size:2d} {TEXT}", font=font, fill=FG)
         y += size * 2 + 6
     # The tips list: the title in the main face and "   ♪" in the accent face
@@ -31,7 +38,9 @@ def main():
     for text_size, accent_size in ((11, 10), (7, 6)):
         main = ImageFont.truetype(os.path.join(font_dir, FACES[0]), text_size)
         accent = ImageFont.truetype(os.path.join(font_dir, FACES[1]), accent_size)
+        mode_for(draw, text_size)
         draw.text((5, y), TITLE, font=main, fill=FG)
+        mode_for(draw, accent_size)
         draw.text((5, y), "   ♪", font=accent, fill=(84, 166, 185))
         y += 40
     img.resize((width * 2, height * 2), Image.NEAREST).save(out)
