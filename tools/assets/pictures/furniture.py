@@ -5,8 +5,8 @@ cell), so it stands on its floor cell when the game draws it. Scenes in which
 the child is part of the furniture (radio, desk, shelf, bed) place the child
 where its walker stands during that scene.
 """
-from pix import Layer, Iso
-from geom import Grid, FURNITURE, offset_sheet_px
+from pix import Layer, Iso, rnd
+from geom import Grid, FURNITURE
 import character as ch
 
 ROW_H = 73
@@ -29,13 +29,40 @@ def cell(oid, w=66):
     return lay, Iso(w // 2 + dx, 36 + dy)
 
 
-def child_at(oid, cell_xy, z_child=1.0):
-    """Sheet position in the object's cell of the child standing on grid cell
-    cell_xy (its walker's sprite centre), as the game draws both."""
-    name, gx, gy, z, *_ = FURNITURE[oid]
+# The child's walker is lifted by one window pixel (its z from every new day on).
+PLAYER_Z = 1.0
+
+
+def walker_spot(oid, cell_xy, gx=None, snap=True, s=3):
+    """Top-left corner, in the record's cell, of the child's walker region
+    (32 x 72) when the walker stands idle on grid cell cell_xy and the record
+    is drawn at grid x gx (default: its table position), snapped or not, as
+    the game draws both at window scale s. Furniture frames that hand over to
+    the walker, or take over from it, draw the child there, so that it does
+    not move between the two frames."""
+    name, gx0, gy, z, *_ = FURNITURE[oid]
     w = FURNITURE[oid][6]
-    ox, oy = offset_sheet_px((gx, gy), cell_xy, 3, z(3), z_child)
-    return (w // 2 + ox, 36 + oy)
+    g = Grid(s)
+    fx, fy = g.sprite_centre(gx0 if gx is None else gx, gy, z(s), snap)
+    wx, wy = g.sprite_centre(cell_xy[0], cell_xy[1], PLAYER_Z)
+    return (w // 2 + rnd((wx - fx) / s) - 16, rnd((wy - fy) / s))
+
+
+def child_cell(pose, row):
+    """The child in a pose, drawn into a walker-sized region the way its sheet
+    draws row `row` (back view for rows 0 and 3, mirrored for rows 2 and 3)."""
+    c = Layer(32, ROW_H)
+    ch.put_figure(c, ch.figure(pose, back=row in (0, 3)), (16, 36))
+    if row in (2, 3):
+        m = Layer(32, ROW_H)
+        m.paste(c, 0, 0, flip=True)
+        c = m
+    return c
+
+
+def put_child(lay, pose, row, spot):
+    """Lays the child (see child_cell) with its region's corner at spot."""
+    lay.paste(child_cell(pose, row), spot[0], spot[1])
 
 
 # -- radio --------------------------------------------------------------------
@@ -100,16 +127,18 @@ def radio_frames():
 
 def radio_scene_frames():
     """Row 7: the child at the radio, which ends broken on the floor."""
-    at = child_at(1, (8, 2))
+    # the child stands where its walker arrived, cell (8, 2), and the last
+    # frame is the walker's own standing picture (row 0), which follows it
+    at = walker_spot(1, (8, 2))
     out = []
     for k in range(5):
         lay, iso = cell(1)
         if k == 0:
             radio_body(lay, iso)
             lay.outline("ink")
-            ch.put_figure(lay, ch.figure("crouch", back=True), at)
+            put_child(lay, "crouch", 0, at)
         elif k == 1:
-            ch.put_figure(lay, ch.figure("reach", back=True), at)
+            put_child(lay, "reach", 0, at)
             # the radio held to the chest, in front of the child
             r = Layer(66, ROW_H)
             radio_body(r, iso, 0.55, 1.2, 8)
@@ -119,20 +148,20 @@ def radio_scene_frames():
             r = Layer(66, ROW_H)
             radio_body(r, iso, 0.6, 1.35, 16, dial=False)
             r.outline("ink")
-            ch.put_figure(lay, ch.figure("raise", back=True), at)
+            put_child(lay, "raise", 0, at)
             lay.paste(r, 0, 0)
         elif k == 3:
             r = Layer(66, ROW_H)
             radio_body(r, iso, 0.35, 1.05, 3, dial=False)
             r.outline("ink")
             lay.paste(r, 0, 0)
-            ch.put_figure(lay, ch.figure("raise", back=True), at)
+            put_child(lay, "raise", 0, at)
         else:
             r = Layer(66, ROW_H)
             radio_broken(r, iso)
             r.outline("ink")
             lay.paste(r, 0, 0)
-            ch.put_figure(lay, ch.figure("stand", back=True), at)
+            put_child(lay, "stand", 0, at)
         out.append(lay)
     return out
 
@@ -179,7 +208,8 @@ def desk_frames():
     """Row 1: columns 0 to 3 the diary filling with writing, 5 and 6 the last
     evening with the child at the desk; row 0 column 6 the desk left after it."""
     out = []
-    at = child_at(2, (5, 5))
+    # the child stands on cell (5, 5) facing the desk (its walker's row 0)
+    at = walker_spot(2, (5, 5))
     for k in range(7):
         lay, iso = cell(2)
         top = desk_base(lay, iso)
@@ -189,13 +219,13 @@ def desk_frames():
         elif k == 5:
             diary(lay, iso, top, 6)
             lay.outline("ink")
-            ch.put_figure(lay, ch.figure("reach", back=True), at)
+            put_child(lay, "reach", 0, at)
         else:
             diary(lay, iso, top, 6)
             lay.outline("ink")
-            ch.put_figure(lay, ch.figure("stand", back=True), at)
+            put_child(lay, "stand", 0, at)
             # the page torn out, held up
-            x, y = at
+            x, y = at[0] + 16, at[1] + 36
             lay.rect(x + 3, y - 20, 4, 5, "paper2")
             lay.px(x + 3, y - 16, "paper0")
         out.append(lay)
@@ -234,18 +264,35 @@ def shelf_body(lay, iso):
     lay.line(p(x0, y1, h), p(x1, y1, h), "wood3")
 
 
+def shelf_pushed_gx():
+    """The shelf's grid x at the end of the push: 253 moves of 0.0098 tiles
+    from 5.9, added up the way the game does."""
+    gx = 5.9
+    for _ in range(253):
+        gx -= 0.0098
+    return gx
+
+
 def shelf_frames():
+    """Row 2: 0 the shelf alone; 1 to 3 the push, drawn unsnapped while it
+    slides. The child, seen from behind and facing along the shelf (its
+    walker's row 3), leans into the shelf's far end in frames 1 and 3, where
+    its walker arrived (cell (7, 1), shelf at 5.9). Frame 2 comes between the
+    shoves and last, before the walker takes over on cell (5, 1) with the shelf
+    at the end of its slide: the child has stepped back and stands there."""
     out = []
-    # the child pushes at the shelf's far end, seen from behind, where its
-    # walker stood on arrival: cell (7, 1) for the shelf at (5.9, 0.6)
-    at = child_at(3, (7, 1), 1.0)
+    leaning = walker_spot(3, (7, 1), snap=False)
+    back = walker_spot(3, (5, 1), gx=shelf_pushed_gx(), snap=False)
     for k in range(4):
         lay, iso = cell(3)
         shelf_body(lay, iso)
         lay.outline("ink")
-        if k > 0:
-            pose = ["stand", "reach", "walk_a", "walk_b"][k]
-            ch.put_figure(lay, ch.figure(pose, back=True), (at[0] - 2, at[1]), flip=True)
+        if k == 1:
+            put_child(lay, "reach", 3, leaning)
+        elif k == 2:
+            put_child(lay, "stand", 3, back)
+        elif k == 3:
+            put_child(lay, "walk_b", 3, leaning)
         out.append(lay)
     return out
 
@@ -424,12 +471,27 @@ def sleeping_head(lay, iso, k):
     lay.paste(h, hx - 6, hy - 8)
 
 
+def day_bed(lay, iso):
+    """The bed as the child leaves it for the day (row 5, column 2), the doll
+    sitting against the pillow."""
+    bed_base(lay, iso, made=True)
+    doll(lay, iso, 0.1, -0.05, 9)
+    lay.outline("ink")
+
+
 def sleeper(lay, iso, k):
-    """Row 9: 0 asleep, 1 stirring, 2 sitting up, 3 on the bed's edge, 4 standing
-    by it (the first frame of lying down)."""
+    """Row 9: 0 asleep, 1 stirring, 2 sitting on the bed's edge, 3 standing up
+    beside it, 4 standing beside it facing it (the first frame of lying down).
+    From column 2 on the bed is the day's bed, which follows column 3 in the
+    morning and comes before column 4 in the evening; columns 3 and 4 draw the
+    child exactly as its walker stands on cell (2, 2): facing the room (row 1)
+    when the walker takes over, facing the bed (row 3) when the walker has
+    walked back to it."""
     p = iso.p
     x0, x1, y0, y1 = BED
     if k in (0, 1):
+        bed_base(lay, iso, made=False, blanket=False)
+        lay.outline("ink")
         sleeping_head(lay, iso, k)
         top = Layer(lay.w, lay.h)
         draw_blanket(top, iso, y0 + 0.5, bump=True)
@@ -445,36 +507,29 @@ def sleeper(lay, iso, k):
             arm.px(b[0] + 1, b[1] + 1, "skin1")
             arm.outline("ink")
             lay.paste(arm, 0, 0)
-    elif k == 2:
-        doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
-        ch.put_figure(lay, ch.figure("half", back=False, shadow=False), p(0.12, y0 + 0.55, 7))
-        top = Layer(lay.w, lay.h)
-        draw_blanket(top, iso, y0 + 0.62)
-        top.outline("ink")
-        lay.paste(top, 0, 0)
-    elif k == 3:
-        doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
+        return
+    day_bed(lay, iso)
+    if k == 2:
         ch.put_figure(lay, ch.figure("sit", back=False), p(x1 - 0.05, 0.35, 0))
     else:
-        # standing where its walker stopped, at cell (2, 2), facing the bed
-        doll(lay, iso, x0 + 0.25, y0 + 0.2, 10)
-        ch.put_figure(lay, ch.figure("stand", back=True), child_at(5, (2, 2)), flip=True)
+        put_child(lay, "stand", 1 if k == 3 else 3, walker_spot(5, (2, 2)))
 
 
 def bed_frames():
     made = []
     for k in range(3):
         lay, iso = cell(5)
-        bed_base(lay, iso, made=True)
-        if k > 0:
-            doll(lay, iso, 0.1, -0.05, 9)
-        lay.outline("ink")
+        if k == 2:
+            day_bed(lay, iso)
+        else:
+            bed_base(lay, iso, made=True)
+            if k > 0:
+                doll(lay, iso, 0.1, -0.05, 9)
+            lay.outline("ink")
         made.append(lay)
     asleep = []
     for k in range(5):
         lay, iso = cell(5)
-        bed_base(lay, iso, made=False, blanket=k >= 3)
-        lay.outline("ink")
         sleeper(lay, iso, k)
         asleep.append(lay)
     return made, asleep
@@ -482,49 +537,61 @@ def bed_frames():
 
 # -- closet -----------------------------------------------------------------
 
-CLOSET = (-0.72, 0.72, -0.62, -0.2)
+CLOSET = (-1.15, 0.72, -0.62, -0.2)
+CLOSET_SPLIT = 0.0       # grid x (from the record) where the low chest begins
+CLOSET_H, CHEST_H = 17, 7
 
 
 def closet_frames():
-    """Row 6: a low wardrobe whose left sliding door slides over the right one;
-    behind it hang clothes over a small chest of drawers, the CD case beside."""
+    """Row 6: the closet, a narrow wardrobe on the left with a low chest of
+    drawers built on to its right. The child's cells behind it, (7, 8) for the
+    closet and the CD case and (6, 7) for the backpack, lie behind the low
+    chest, so the child stays in sight over it. The wardrobe's right sliding
+    door slides over the left one and shows the clothes hanging inside and
+    the CD case on its floor, next to the chest."""
     out = []
     x0, x1, y0, y1 = CLOSET
-    h = 17
-    inner0, inner1 = x0 + 0.05, x1 - 0.05
+    xs = CLOSET_SPLIT
+    h = CLOSET_H
+    inner0, inner1 = x0 + 0.05, xs - 0.04
     mid = (inner0 + inner1) / 2
     dw = mid - inner0
     for k in range(4):
         lay, iso = cell(7)
         p = iso.p
-        iso.box(lay, x0, x1, y0, y1, 0, h, "wood2", "wood1", "wood0")
+        # the low chest first: the wardrobe stands beside it, nearer the left
+        iso.box(lay, xs, x1, y0, y1, 0, CHEST_H, "wood2", "wood1", "wood0")
+        for hh in (2.5, 5):
+            lay.line(p(xs + 0.06, y1, hh), p(x1 - 0.06, y1, hh), "wood0")
+        for hh in (1.5, 4):
+            x, y = p((xs + x1) / 2, y1, hh)
+            lay.px(x, y, "wood3")                               # drawer knobs
+        iso.box(lay, xs + 0.12, xs + 0.42, y0 + 0.08, y1 - 0.1, CHEST_H, CHEST_H + 1,
+                "cloth1", "cloth0", "cloth0")                   # folded clothes on it
+        iso.box(lay, x0, xs, y0, y1, 0, h, "wood2", "wood1", "wood0")
         # what is inside, drawn on the front and then covered by the doors
         iso.quad_y(lay, y1, inner0, inner1, 1, h - 1, "ink2")
-        iso.box(lay, inner0 + 0.04, inner0 + 0.42, y1 - 0.15, y1, 1, 7, "wood1", "wood0", "wood0")
-        for i, hh in enumerate((2, 4, 6)):
-            a, b = p(inner0 + 0.1, y1, hh), p(inner0 + 0.34, y1, hh)
-            lay.line(a, b, "wood2")
-        cx, cy = p(inner0 + 0.5, y1, 1)
-        lay.rect(cx, cy - 4, 3, 4, "paper1")                   # the CD case
-        lay.px(cx + 1, cy - 3, "mother1")
         g = inner0 + 0.03
         cols = ["cloth1", "red0", "green0", "jump0", "cloth2", "paper0"]
         i = 0
         while g < inner1 - 0.05:
-            iso.quad_y(lay, y1, g, g + 0.07, 8 + (i % 2), h - 3, cols[i % len(cols)])
+            iso.quad_y(lay, y1, g, g + 0.07, 7 + (i % 2), h - 3, cols[i % len(cols)])
             g += 0.1
             i += 1
         lay.line(p(inner0, y1, h - 3), p(inner1, y1, h - 3), "metal1")   # the rail
-        # the right door stays; the left one slides over it
-        iso.quad_y(lay, y1, mid, inner1, 1, h - 1, "wood1")
-        lx = inner0 + dw * k / 3.0
-        iso.quad_y(lay, y1, lx, lx + dw, 1, h - 1, "wood2")
-        lay.line(p(lx + dw, y1, 1), p(lx + dw, y1, h - 1), "wood0")
-        a, b = p(lx + dw - 0.1, y1, 7), p(lx + dw - 0.1, y1, 10)
-        lay.line(a, b, "wood0")                                 # the grip
-        a, b = p(mid + 0.1, y1, 7), p(mid + 0.1, y1, 10)
+        cx, cy = p(inner1 - 0.2, y1, 1)
+        lay.rect(cx, cy - 4, 3, 4, "paper1")                   # the CD case
+        lay.px(cx + 1, cy - 3, "mother1")
+        # the left door stays; the right one slides over it
+        iso.quad_y(lay, y1, inner0, mid, 1, h - 1, "wood1")
+        a, b = p(mid - 0.08, y1, 7), p(mid - 0.08, y1, 10)
         lay.line(a, b, "wood0")
-        lay.line(p(x0, y1, h), p(x1, y1, h), "wood3")
+        rx = mid - dw * k / 3.0
+        iso.quad_y(lay, y1, rx, rx + dw, 1, h - 1, "wood2")
+        lay.line(p(rx, y1, 1), p(rx, y1, h - 1), "wood0")
+        a, b = p(rx + 0.08, y1, 7), p(rx + 0.08, y1, 10)
+        lay.line(a, b, "wood0")                                 # the grip
+        lay.line(p(x0, y1, h), p(xs, y1, h), "wood3")
         lay.outline("ink")
         out.append(lay)
     return out

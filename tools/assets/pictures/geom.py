@@ -73,12 +73,3 @@ FURNITURE = {
     7: ("closet", 6.7, 8.9, closet_z, 0, 438, 66, 73),
     9: ("mirror", 1.48, 0.285, lambda s: 0.0, 0, 219, 33, 73),
 }
-
-
-def offset_sheet_px(a, b, s=3, za=0.0, zb=0.0):
-    """Sheet-pixel offset from sprite centre a=(gx, gy) to sprite centre b, as
-    the game draws them at scale s (both snapped)."""
-    g = Grid(s)
-    ax, ay = g.sprite_centre(a[0], a[1], za)
-    bx, by = g.sprite_centre(b[0], b[1], zb)
-    return (bx - ax) / s, (by - ay) / s

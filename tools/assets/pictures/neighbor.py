@@ -94,14 +94,18 @@ def build():
             if row in (2, 3):
                 f = mirror(f)
             sheet.paste(f, col * CW, row * CH)
+    # Eating: it has walked up to the bed and turns to it as in its last step
+    # (row 3, up and to the left), hunched over the sleeping child.
     for k, (drop) in enumerate((2, 5, 1)):
-        sheet.paste(body(phase=0, back=True, head_drop=drop, eat=True), (3 + k) * CW, 0)
+        sheet.paste(mirror(body(phase=0, back=True, head_drop=drop, eat=True)), (3 + k) * CW, 0)
+    # Rising, facing down and to the left: its first step leads that way
+    # (row 2), and the last rising frame is that row's standing frame.
     for k in range(6):
         f = Layer(CW, CH)
         stain(f, 6 + k * 3)
         if k >= 1:
             f.paste(body(phase=0, back=False, rise=min(1.0, k / 5.0 + 0.05)), 0, 0)
-        sheet.paste(f, k * CW, 4 * CH)
+        sheet.paste(mirror(f), k * CW, 4 * CH)
     return sheet
 
 
