@@ -234,6 +234,29 @@ TOLVANE_LOOP int32_t blendGlyphAvx2(uint8_t* dst, size_t stride, const uint8_t* 
     return left;
 }
 
+// The kind of each block of 16 words: 0 all clear, 1 all opaque, 2 mixed.
+TOLVANE_LOOP void classifyAvx2(const uint32_t* words, uint8_t* kinds, int32_t blocks)
+{
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xff000000u));
+    for (int32_t k = 0; k < blocks; ++k) {
+        const __m256i a = load8(words + size_t(k) * kBlock), b = load8(words + size_t(k) * kBlock + 8);
+        const bool clear = _mm256_testz_si256(_mm256_or_si256(a, b), alpha);
+        const bool opaque = _mm256_testc_si256(_mm256_and_si256(a, b), alpha);
+        kinds[k] = clear ? 0 : (opaque ? 1 : 2);
+    }
+}
+
+// words[i] = px[cols[i]] for n pixels.
+TOLVANE_LOOP void gatherAvx2(uint32_t* words, const Color* px, const int32_t* cols, int32_t n)
+{
+    const int* base = reinterpret_cast<const int*>(px);
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(words + i, _mm256_i32gather_epi32(base, load8(cols + i), 4));
+    for (; i < n; ++i)
+        std::memcpy(&words[i], px + cols[i], 4);
+}
+
 #undef TOLVANE_LOOP
 #undef TOLVANE_FOR_EIGHTS
 
@@ -243,19 +266,20 @@ constexpr bool kHasAvx2 = false;
 
 }  // namespace
 
-void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint)
+void prepareRowInto(uint32_t* words, uint8_t* kinds, const Color* px, const int32_t* cols, int32_t n, Color tint)
 {
     n = std::max(0, n);
     const int32_t blocks = (n + kBlock - 1) / kBlock;
     const size_t padded = size_t(blocks) * kBlock;
-    row.n = n;
-    row.rgba.resize(padded);
-    row.kind.resize(size_t(blocks));
-    uint32_t* words = row.rgba.data();
     // first the plain copy (or gather), then the tint and the block kinds
     if (cols) {
-        for (int32_t i = 0; i < n; ++i)
-            std::memcpy(&words[i], px + cols[i], 4);
+#ifdef TOLVANE_AVX2
+        if (kHasAvx2)
+            gatherAvx2(words, px, cols, n);
+        else
+#endif
+            for (int32_t i = 0; i < n; ++i)
+                std::memcpy(&words[i], px + cols[i], 4);
     } else if (n > 0) {
         std::memcpy(words, px, size_t(n) * 4);
     }
@@ -267,6 +291,10 @@ void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t 
         for (size_t j = 0; j < size_t(n) * 4; ++j)
             b[j] = uint8_t(div255(b[j] * t[j & 3] + 127));
     }
+#ifdef TOLVANE_AVX2
+    if (kHasAvx2)
+        return classifyAvx2(words, kinds, blocks);
+#endif
     for (int32_t k = 0; k < blocks; ++k) {
         uint32_t all = 0xff000000u, any = 0;
         for (int32_t i = 0; i < kBlock; ++i) {
@@ -275,8 +303,18 @@ void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t 
             any |= w;
         }
         any &= 0xff000000u;
-        row.kind[size_t(k)] = any == 0 ? 0 : (all == 0xff000000u ? 1 : 2);
+        kinds[k] = any == 0 ? 0 : (all == 0xff000000u ? 1 : 2);
     }
+}
+
+void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint)
+{
+    n = std::max(0, n);
+    const int32_t blocks = (n + kBlock - 1) / kBlock;
+    row.n = n;
+    row.rgba.resize(size_t(blocks) * kBlock);
+    row.kind.resize(size_t(blocks));
+    prepareRowInto(row.rgba.data(), row.kind.data(), px, cols, n, tint);
 }
 
 void blendPreparedWords(uint8_t* dst, const uint32_t* words, const uint8_t* kinds, int32_t n)

@@ -30,6 +30,8 @@ struct PreparedRow {
 // Prepares n straight-alpha pixels, px[i] or, with cols, px[cols[i]],
 // each channel tinted: (value * tint + 127) / 255.
 void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint);
+// The same into room kept elsewhere: n words padded to whole blocks, and their block kinds.
+void prepareRowInto(uint32_t* words, uint8_t* kinds, const Color* px, const int32_t* cols, int32_t n, Color tint);
 // Blends a prepared row over the row.n pixels at dst.
 void blendPrepared(uint8_t* dst, const PreparedRow& row);
 // The same for a prepared row kept elsewhere: n words (padded to whole

@@ -134,19 +134,20 @@ struct RowSampler {
         }
         mixRow(img, taps.data(), n, linearTap(r.y + (py + 0.5 - top) / r.sy, img.height()), out);
     }
-    // Prepares destination row py, tinted.
-    void prepare(int32_t py, Color tint, detail::PreparedRow& out, std::vector<Color>& scratch) const
+    // Prepares destination row py, tinted, into room for the padded words and their kinds.
+    void prepare(int32_t py, Color tint, uint32_t* words, uint8_t* kinds, std::vector<Color>& scratch) const
     {
         const Image& img = *r.image;
         const int32_t n = f.c1 - f.c0;
         if (f.point) {
             const Color* src = img.data() + size_t(textureRow(py)) * size_t(img.width());
-            detail::prepareRow(out, contiguous ? src + cols[0] : src, contiguous ? nullptr : cols.data(), n, tint);
+            detail::prepareRowInto(words, kinds, contiguous ? src + cols[0] : src, contiguous ? nullptr : cols.data(), n,
+                                   tint);
             return;
         }
         scratch.resize(size_t(n));
         mixRow(img, taps.data(), n, linearTap(r.y + (py + 0.5 - top) / r.sy, img.height()), scratch.data());
-        detail::prepareRow(out, scratch.data(), nullptr, n, tint);
+        detail::prepareRowInto(words, kinds, scratch.data(), nullptr, n, tint);
     }
 };
 
@@ -219,14 +220,14 @@ struct PreparedDraws {
     std::unordered_map<DrawKey, PreparedDraw, DrawKeyHash> draws;
     size_t bytes = 0;
     uint64_t uses = 0;
-    detail::PreparedRow row;       // scratch for preparing one row
     std::vector<Color> texels;     // scratch for the linear mix
 };
 
+// Never destroyed: textures in static objects may go after it.
 PreparedDraws& preparedDraws()
 {
-    static PreparedDraws p;
-    return p;
+    static PreparedDraws* p = new PreparedDraws();
+    return *p;
 }
 
 uint64_t bitsOf(double d) { return std::bit_cast<uint64_t>(d); }
@@ -279,18 +280,24 @@ const PreparedDraw& prepareDraw(const TextureRegion& r, double left, double top,
     const int32_t blocks = (n + detail::kBlock - 1) / detail::kBlock;
     d.stride = blocks * detail::kBlock;
     const RowSampler sampler(r, left, top, f);
+    // point: rows of a scaled texel share one kept row
+    d.rowOf.resize(size_t(f.r1 - f.r0));
     int32_t lastRow = -1, kept = 0;
     for (int32_t py = f.r0; py < f.r1; ++py) {
-        // point: rows of a scaled texel share one kept row
         const int32_t ty = f.point ? sampler.textureRow(py) : -1;
-        if (!f.point || ty != lastRow) {
-            lastRow = ty;
-            sampler.prepare(py, tint, p.row, p.texels);
-            d.words.insert(d.words.end(), p.row.rgba.begin(), p.row.rgba.end());
-            d.kinds.insert(d.kinds.end(), p.row.kind.begin(), p.row.kind.end());
+        if (!f.point || ty != lastRow)
             ++kept;
-        }
-        d.rowOf.push_back(kept - 1);
+        lastRow = ty;
+        d.rowOf[size_t(py - f.r0)] = kept - 1;
+    }
+    d.words.resize(size_t(kept) * size_t(d.stride));
+    d.kinds.resize(size_t(kept) * size_t(blocks));
+    for (int32_t py = f.r0, k = -1; py < f.r1; ++py) {
+        if (d.rowOf[size_t(py - f.r0)] == k)
+            continue;
+        k = d.rowOf[size_t(py - f.r0)];
+        sampler.prepare(py, tint, d.words.data() + size_t(k) * size_t(d.stride), d.kinds.data() + size_t(k) * size_t(blocks),
+                        p.texels);
     }
     d.lastUse = ++p.uses;
     p.bytes += d.bytes();
@@ -314,7 +321,7 @@ void drawRegion(const TextureRegion& r, double left, double top, Color tint)
     }
 }
 
-// Drops every kept draw of an image whose pixels change.
+// Drops every kept draw of an image whose pixels change or that goes.
 void forgetPreparedDraws(const Image* image)
 {
     PreparedDraws& p = preparedDraws();
@@ -326,6 +333,16 @@ void forgetPreparedDraws(const Image* image)
             ++it;
         }
     }
+}
+
+// A texture's pixels, shared; their kept draws go with them.
+template <class T>
+std::shared_ptr<T> holdImage(Image&& image)
+{
+    return std::shared_ptr<T>(new Image(std::move(image)), [](const Image* img) {
+        forgetPreparedDraws(img);
+        delete img;
+    });
 }
 
 }  // namespace
@@ -371,7 +388,7 @@ PlacedTexture TextureRegion::resampledAt(Vec2 center) const
     Image copy(f.c1 - f.c0, f.r1 - f.r0);
     for (int32_t py = f.r0; py < f.r1; ++py)
         sampler.sample(py, copy.data() + size_t(py - f.r0) * size_t(copy.width()));
-    out.image = std::make_shared<const Image>(std::move(copy));
+    out.image = holdImage<const Image>(std::move(copy));
     out.topLeft = Point{f.c0, f.r0};
     return out;
 }
@@ -397,13 +414,13 @@ Texture::Texture(const ArchivedFileReader& png)
 {
     Image img(png);
     if (!img.isEmpty())
-        img_ = std::make_shared<Image>(std::move(img));
+        img_ = holdImage<Image>(std::move(img));
 }
 
 Texture::Texture(const Image& image)
 {
     if (!image.isEmpty())
-        img_ = std::make_shared<Image>(image);
+        img_ = holdImage<Image>(Image(image));
 }
 
 TextureRegion Texture::region(double x, double y, double w, double h) const
@@ -424,7 +441,7 @@ bool DynamicTexture::fill(const Image& image)
     if (image.isEmpty())
         return false;
     if (!img_) {
-        img_ = std::make_shared<Image>(image);
+        img_ = holdImage<Image>(Image(image));
         return true;
     }
     if (image.width() != img_->width() || image.height() != img_->height())
