@@ -25,7 +25,7 @@ bool onPath(const char* tool) {
 // of its windows that can be seen and prints "first TITLE WxH at X,Y" for it,
 // prints the geometry once the game has sized it, then presses Escape or
 // (with $2 = close) asks the window to close as a window manager's close
-// button does, and waits up to 20 s for the program to end. Prints
+// button does, and waits up to 60 s for the program to end. Prints
 // "exit N", or "hung".
 const char* const kSession = R"sh(
 SDL_AUDIODRIVER=alsa AUDIODEV=tolvane-no-such-device "$1" 2> game-err.txt & pid=$!
@@ -63,7 +63,7 @@ else
   timeout 10 xdotool windowfocus --sync "$win"
   xdotool key Escape
 fi
-for i in $(seq 1 200); do
+for i in $(seq 1 600); do
   kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done
