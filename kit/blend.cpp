@@ -70,29 +70,37 @@ const bool kHasAvx2 = [] {
 
 #define TOLVANE_TARGET __attribute__((target("avx2"), always_inline)) inline
 
-// x / 255 rounded down in 16-bit lanes (x <= 65534).
+// x / 255 rounded down in 16-bit lanes: (x * 0x8081) >> 23 is exact for
+// every 16-bit x.
 TOLVANE_TARGET __m256i div255x(__m256i x)
 {
-    const __m256i one = _mm256_set1_epi16(1);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(int16_t(0x8081))), 7);
 }
 
-// 8 pixels: colour bytes s (alpha bytes 255) over the bytes d, each byte at
-// the alpha in the same byte of a4. Unpacking and packing within 128-bit
-// lanes keep the byte order.
-TOLVANE_TARGET __m256i over8(__m256i s, __m256i a4, __m256i d)
+// 8 pixels: colour bytes (alpha bytes 255) over the bytes d, each byte at
+// the alpha in the same byte of a4; the colour comes widened to 16-bit
+// lanes, sl and sh as the low and high halves unpack it. Unpacking and
+// packing within 128-bit lanes keep the byte order.
+TOLVANE_TARGET __m256i over8w(__m256i sl, __m256i sh, __m256i a4, __m256i d)
 {
     const __m256i z = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255), c127 = _mm256_set1_epi16(127);
     const __m256i al = _mm256_unpacklo_epi8(a4, z), ah = _mm256_unpackhi_epi8(a4, z);
     const __m256i xl = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, z), al),
+        _mm256_add_epi16(_mm256_mullo_epi16(sl, al),
                          _mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), _mm256_sub_epi16(c255, al))),
         c127);
     const __m256i xh = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, z), ah),
+        _mm256_add_epi16(_mm256_mullo_epi16(sh, ah),
                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), _mm256_sub_epi16(c255, ah))),
         c127);
     return _mm256_packus_epi16(div255x(xl), div255x(xh));
+}
+
+// The same with the colour bytes s as they are.
+TOLVANE_TARGET __m256i over8(__m256i s, __m256i a4, __m256i d)
+{
+    const __m256i z = _mm256_setzero_si256();
+    return over8w(_mm256_unpacklo_epi8(s, z), _mm256_unpackhi_epi8(s, z), a4, d);
 }
 
 // Each pixel's alpha byte copied into all four of its bytes.
@@ -117,24 +125,31 @@ TOLVANE_TARGET __m256i coverAlpha(const uint8_t* m, __m256i ca)
 TOLVANE_TARGET __m256i load8(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 TOLVANE_TARGET void store8(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 
+// Lanes [0, count) of 8 set, for the masked loads and stores of a span's end.
+TOLVANE_TARGET __m256i firstLanes(int32_t count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 #undef TOLVANE_TARGET
 #define TOLVANE_LOOP __attribute__((target("avx2")))
 
 // Runs BLOCK(p, i, count) on every 8 pixels of a span, the last short
-// group on a padded copy (its scratch pixels are dropped; BLOCK reads no
-// source beyond `count`).
-#define TOLVANE_FOR_EIGHTS(dst, n, BLOCK)                                    \
-    do {                                                                     \
-        int32_t i_ = 0;                                                      \
-        for (; i_ + 8 <= (n); i_ += 8)                                       \
-            BLOCK((dst) + size_t(i_) * 4, i_, 8);                            \
-        if (i_ < (n)) {                                                      \
-            uint8_t tmp_[32] = {};                                           \
-            const size_t bytes_ = size_t((n) - i_) * 4;                      \
-            std::memcpy(tmp_, (dst) + size_t(i_) * 4, bytes_);               \
-            BLOCK(tmp_, i_, (n) - i_);                                       \
-            std::memcpy((dst) + size_t(i_) * 4, tmp_, bytes_);               \
-        }                                                                    \
+// group on a copy (read and written back with masks, so that no pixel
+// past the span is touched; BLOCK reads no source beyond `count`).
+#define TOLVANE_FOR_EIGHTS(dst, n, BLOCK)                                                         \
+    do {                                                                                          \
+        int32_t i_ = 0;                                                                           \
+        for (; i_ + 8 <= (n); i_ += 8)                                                            \
+            BLOCK((dst) + size_t(i_) * 4, i_, 8);                                                 \
+        if (i_ < (n)) {                                                                           \
+            const __m256i lanes_ = firstLanes((n) - i_);                                          \
+            int* at_ = reinterpret_cast<int*>((dst) + size_t(i_) * 4);                            \
+            alignas(32) uint8_t tmp_[32];                                                         \
+            store8(tmp_, _mm256_maskload_epi32(at_, lanes_));                                     \
+            BLOCK(tmp_, i_, (n) - i_);                                                            \
+            _mm256_maskstore_epi32(at_, lanes_, load8(tmp_));                                     \
+        }                                                                                         \
     } while (0)
 
 TOLVANE_LOOP void blendPreparedAvx2(uint8_t* dst, const uint32_t* words, const uint8_t* kinds, int32_t n)
@@ -161,12 +176,11 @@ TOLVANE_LOOP void blendPreparedAvx2(uint8_t* dst, const uint32_t* words, const u
             uint8_t* p = dst + size_t(j) * 4;
             if (j + 8 <= n) {
                 store8(p, over8(_mm256_or_si256(w, opaque), spreadAlpha(w), load8(p)));
-            } else {
-                uint8_t tmp[32] = {};
-                const size_t bytes = size_t(n - j) * 4;
-                std::memcpy(tmp, p, bytes);
-                store8(tmp, over8(_mm256_or_si256(w, opaque), spreadAlpha(w), load8(tmp)));
-                std::memcpy(p, tmp, bytes);
+            } else {   // the row's end: masked, so that no pixel past it is touched
+                const __m256i lanes = firstLanes(n - j);
+                int* at = reinterpret_cast<int*>(p);
+                const __m256i d = _mm256_maskload_epi32(at, lanes);
+                _mm256_maskstore_epi32(at, lanes, over8(_mm256_or_si256(w, opaque), spreadAlpha(w), d));
             }
         }
         ++k;
@@ -194,19 +208,21 @@ TOLVANE_LOOP void blendConstAvx2(uint8_t* dst, int32_t n, const SolidColour& s)
 
 TOLVANE_LOOP void blendCoverAvx2(uint8_t* dst, const uint8_t* cover, int32_t n, const SolidColour& s)
 {
-    const __m256i bytes = load8(s.bytes);
+    const __m256i bytes = load8(s.bytes), z = _mm256_setzero_si256();
+    const __m256i sl = _mm256_unpacklo_epi8(bytes, z), sh = _mm256_unpackhi_epi8(bytes, z);
     const __m256i ca = _mm256_set1_epi32(s.c.a);
 #define BLOCK(p, i, count)                                                          \
     do {                                                                            \
-        uint8_t m_[8] = {};                                                         \
         const uint8_t* m = cover + (i);                                             \
+        uint64_t m_ = 0;                                                            \
         if ((count) < 8) {                                                          \
-            std::memcpy(m_, m, size_t(count));                                      \
-            m = m_;                                                                 \
+            for (int32_t k_ = 0; k_ < (count); ++k_)                                \
+                m_ |= uint64_t(m[k_]) << (8 * k_);                                  \
+            m = reinterpret_cast<const uint8_t*>(&m_);                              \
         }                                                                           \
         const __m256i a4 = coverAlpha(m, ca);                                       \
         if (!_mm256_testz_si256(a4, a4))                                            \
-            store8((p), over8(bytes, a4, load8(p)));                                \
+            store8((p), over8w(sl, sh, a4, load8(p)));                              \
     } while (0)
     TOLVANE_FOR_EIGHTS(dst, n, BLOCK);
 #undef BLOCK
@@ -216,7 +232,8 @@ TOLVANE_LOOP int32_t blendGlyphAvx2(uint8_t* dst, size_t stride, const uint8_t* 
                                     const SolidColour& s, uint8_t* skipped)
 {
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xff000000u));
-    const __m256i bytes = load8(s.bytes);
+    const __m256i bytes = load8(s.bytes), z = _mm256_setzero_si256();
+    const __m256i sl = _mm256_unpacklo_epi8(bytes, z), sh = _mm256_unpackhi_epi8(bytes, z);
     const __m256i ca = _mm256_set1_epi32(s.c.a);
     int32_t left = 0;
     for (int32_t y = 0; y < rows; ++y) {
@@ -228,7 +245,7 @@ TOLVANE_LOOP int32_t blendGlyphAvx2(uint8_t* dst, size_t stride, const uint8_t* 
             skipped[y * (stride8 / 8) + x / 8] = !isOpaque;
             left += !isOpaque;
             if (isOpaque)
-                store8(row + size_t(x) * 4, over8(bytes, coverAlpha(m + x, ca), d));
+                store8(row + size_t(x) * 4, over8w(sl, sh, coverAlpha(m + x, ca), d));
         }
     }
     return left;
