@@ -1,6 +1,8 @@
 // Textures: shared, immutable-by-default handles to decoded pictures, the
 // regions of them that the game draws scaled and tinted into the
-// framebuffer, and dynamic textures whose pixels can be replaced.
+// framebuffer, copies of a region resampled once for one place, and
+// dynamic textures whose pixels can be replaced. The rows a draw prepares
+// are kept and blended again when the same draw comes back.
 // Destination pixel (px, py) is covered when its centre lies inside the
 // drawn rectangle; it samples u = x + (px + 0.5 - left) / sx (v alike).
 #include "kit/internal.hpp"
