@@ -215,9 +215,10 @@ struct PreparedDraw {
     size_t bytes() const { return words.size() * 4 + kinds.size() + rowOf.size() * 4; }
 };
 
-constexpr size_t kMaxPreparedBytes = size_t(64) << 20;   // all kept draws together
+constexpr size_t kMaxPreparedBytes = size_t(32) << 20;   // all kept draws together
 constexpr size_t kMaxPreparedDraws = 4096;
 
+// The kept draws (the game draws on one thread).
 struct PreparedDraws {
     std::unordered_map<DrawKey, PreparedDraw, DrawKeyHash> draws;
     size_t bytes = 0;

@@ -304,7 +304,8 @@ TEST(KitBlend, PointSampledTexturesMatchThePlainRuleWhenDrawnAgain)
 }
 
 // The resampled copy against the region drawn centred at the same point,
-// with both samplers, fractional scales and places partly outside the window.
+// with both samplers, fractional scales and places partly outside the
+// window; and the region drawn a second time, from its kept rows.
 TEST(KitBlend, ResampledCopyDrawsTheSamePixelsAsTheRegion)
 {
     std::mt19937 rng(6);
@@ -326,6 +327,27 @@ TEST(KitBlend, ResampledCopyDrawsTheSamePixelsAsTheRegion)
         detail::framebuffer() = before;
         copy.draw(tint);
         EXPECT_TRUE(samePixels(detail::framebuffer(), direct)) << "round " << round;
+        // the region drawn again, from the rows kept of its first draw
+        detail::framebuffer() = before;
+        region.drawAt(centre, tint);
+        EXPECT_TRUE(samePixels(detail::framebuffer(), direct)) << "again, round " << round;
         detail::resetDrawState();
     }
+}
+
+// More draws than the kit keeps: the oldest are let go, and a draw that
+// comes back after that is prepared anew, with the same pixels.
+TEST(KitBlend, DrawsStillMatchAfterTheKeptOnesWereLetGo)
+{
+    std::mt19937 rng(7);
+    const Image img = randomPicture(rng, 6, 5);
+    const Texture tex(img);
+    setSampler(Sampler::Point);
+    randomFrame(rng, 64, 48);
+    for (int i = 0; i < 5000; ++i)
+        tex.scaled(2, 2).draw(Vec2{(i % 50) + 0.001 * (i / 50), double(i % 30)});
+    const Image want = plainPointDraw(detail::framebuffer(), img, 0, 0, 6, 5, 2, 2, 0.0, 0.0, Color());
+    tex.scaled(2, 2).draw(Vec2{0.0, 0.0});
+    EXPECT_TRUE(samePixels(detail::framebuffer(), want));
+    detail::resetDrawState();
 }
