@@ -50,8 +50,11 @@ Look lookAt(const s3d::Image& f, const Spot& s) {
             h = (h ^ (uint64_t(c.r) | uint64_t(c.g) << 8 | uint64_t(c.b) << 16)) * 1099511628211ull;
         }
     out.hash = h;
-    for (int32_t y = s.walker.y; y < s.walker.y + s.walker.h; ++y)
-        for (int32_t x = s.walker.x; x < s.walker.x + s.walker.w; ++x) {
+    // The walker's region may reach past the window's edge: only what is on it counts.
+    const int32_t x0 = std::max(s.walker.x, 0), x1 = std::min(s.walker.x + s.walker.w, f.width());
+    const int32_t y0 = std::max(s.walker.y, 0), y1 = std::min(s.walker.y + s.walker.h, f.height());
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
             const s3d::Color c = f.at(x, y);
             out.jumper += (c.r == 96 && c.g == 58 && c.b == 72) || (c.r == 128 && c.g == 78 && c.b == 90) ||
                           (c.r == 152 && c.g == 100 && c.b == 108);
