@@ -92,12 +92,12 @@ RENAMED_IDS = {1, 2, 3, 4, 6, 16, 17, 18, 20, 21, 22, 25}
 DROPPED_IDS = {10, 19}  # description and sample text name the old face
 
 
-def load_face(spec):
-    path = spec["source"]
+def load_face(face_entry):
+    path = face_entry["source"]
     if not os.path.exists(path):
         sys.exit(f"font source missing: {path} (run tools/setup.sh)")
     if path.endswith(".ttc"):
-        return TTCollection(path, lazy=True).fonts[spec["index"]]
+        return TTCollection(path, lazy=True).fonts[face_entry["index"]]
     return TTFont(path, lazy=True)
 
 
@@ -168,18 +168,18 @@ def set_gasp(font):
     font["gasp"] = gasp
 
 
-def rename(font, spec):
+def rename(font, face_entry):
     table = font["name"]
-    family = spec["family"]
-    typo_family = spec.get("typo_family")
-    typo_sub = spec.get("typo_sub")
+    family = face_entry["family"]
+    typo_family = face_entry.get("typo_family")
+    typo_sub = face_entry.get("typo_sub")
     version = table.getDebugName(5) or "Version 1.0"
     values = {
         1: family,
         2: "Regular",
-        3: f"{spec['postscript']};{version}",
+        3: f"{face_entry['postscript']};{version}",
         4: family,
-        6: spec["postscript"],
+        6: face_entry["postscript"],
     }
     if typo_family:
         values[16] = typo_family
@@ -190,50 +190,50 @@ def rename(font, spec):
     for name_id, text in values.items():
         # A Japanese-named face gets the same names as English and Japanese
         # records, so it is found by them whatever language a lookup prefers.
-        for lang in spec["languages"]:
+        for lang in face_entry["languages"]:
             table.setName(text, name_id, 3, 1, lang)
     table.names.sort(key=lambda n: (n.platformID, n.platEncID, n.langID, n.nameID))
     if "CFF " in font:
         cff = font["CFF "].cff
-        cff.fontNames = [spec["postscript"]]
+        cff.fontNames = [face_entry["postscript"]]
         top = cff.topDictIndex[0]
-        for key, text in (("FullName", spec["postscript"]), ("FamilyName", spec["postscript"])):
+        for key, text in (("FullName", face_entry["postscript"]), ("FamilyName", face_entry["postscript"])):
             if hasattr(top, key):
                 setattr(top, key, text)
         if hasattr(top, "FDArray"):
             for fd in top.FDArray:
                 if hasattr(fd, "FontName"):
-                    fd.FontName = spec["postscript"]
+                    fd.FontName = face_entry["postscript"]
 
 
-def check_coverage(font, spec):
+def check_coverage(font, face_entry):
     """Stops the build when the face lacks a character the game needs."""
     cmap = font.getBestCmap()
     missing = [f"U+{c:04X}" for c in CHARS if c not in cmap]
     if missing:
-        sys.exit(f"{spec['source']} lacks {' '.join(missing)}")
+        sys.exit(f"{face_entry['source']} lacks {' '.join(missing)}")
 
 
-def build(spec, out_dir):
-    font = load_face(spec)
+def build(face_entry, out_dir):
+    font = load_face(face_entry)
     cut_down(font)
     add_ideographic_space(font)
-    check_coverage(font, spec)
-    if "space_em" in spec:
-        set_advance(font, 0x20, spec["space_em"])
-        set_advance(font, 0xA0, spec["space_em"])
-    if "note_em" in spec:
-        set_advance(font, NOTE, spec["note_em"], spec["note_ink_em"])
+    check_coverage(font, face_entry)
+    if "space_em" in face_entry:
+        set_advance(font, 0x20, face_entry["space_em"])
+        set_advance(font, 0xA0, face_entry["space_em"])
+    if "note_em" in face_entry:
+        set_advance(font, NOTE, face_entry["note_em"], face_entry["note_ink_em"])
     set_gasp(font)
-    if spec.get("whole_pixel_advances"):
+    if face_entry.get("whole_pixel_advances"):
         font["head"].flags |= HEAD_HINTED_ADVANCES
-    rename(font, spec)
+    rename(font, face_entry)
     if "DSIG" in font:
         del font["DSIG"]  # a signature of the old face no longer fits
     font["head"].created = FIXED_TIME
     font["head"].modified = FIXED_TIME
     font.recalcTimestamp = False
-    out = os.path.join(out_dir, spec["out"])
+    out = os.path.join(out_dir, face_entry["out"])
     tmp = out + ".tmp"
     font.save(tmp, reorderTables=True)
     os.replace(tmp, out)
@@ -243,13 +243,13 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     if sys.argv[1] == "--list":
-        for spec in FONTS:
-            print(spec["out"], spec["source"])
+        for face_entry in FONTS:
+            print(face_entry["out"], face_entry["source"])
         return
     out_dir = sys.argv[1]
     os.makedirs(out_dir, exist_ok=True)
-    for spec in FONTS:
-        build(spec, out_dir)
+    for face_entry in FONTS:
+        build(face_entry, out_dir)
 
 
 if __name__ == "__main__":
