@@ -6,6 +6,7 @@
 #include "game/Game.hpp"
 #include "kit/headless.hpp"
 #include "kit/internal.hpp"
+#include "tests/support/RoomLayout.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,19 +81,10 @@ TEST_P(HandOvers, TheChildStandsStillFromPictureToWalker) {
 
     // Aim at the shelf's box on the first day, at the radio's on the second.
     s3d::Point aim[2];
-    s3d::headless::Options layout;
-    layout.printMessages = false;
-    s3d::headless::run(layout, [&] {
-        s3d::setWindowSize(240 * s, 192 * s);
-        MainState m;
-        m.windowScale = s;
-        Game g(m);
-        setUpGame(g);
-        const s3d::Rect shelf = g.furnitureTable[Shelf].bounds(g.roomGrid);
-        const s3d::Rect radio = g.furnitureTable[Radio].bounds(g.roomGrid);
-        aim[0] = {shelf.x + shelf.w / 4, shelf.y + shelf.h / 2};
-        aim[1] = {radio.x + 3 * radio.w / 4, radio.y + 3 * radio.h / 4};
-    });
+    const fixtures::RoomLayout layout = fixtures::roomLayoutAt(s);
+    const s3d::Rect shelfBox = layout.boxes[Shelf], radioBox = layout.boxes[Radio];
+    aim[0] = {shelfBox.x + shelfBox.w / 4, shelfBox.y + shelfBox.h / 2};
+    aim[1] = {radioBox.x + 3 * radioBox.w / 4, radioBox.y + 3 * radioBox.h / 4};
 
     const Spot bed = spotAt(s, 2, 2), shelf = spotAt(s, 5, 1), radio = spotAt(s, 8, 2);
     std::map<std::string, std::vector<uint64_t>> heard;  // "NAME OP" -> steps

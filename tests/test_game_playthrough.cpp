@@ -7,6 +7,7 @@
 #include "game/Sounds.hpp"
 #include "kit/headless.hpp"
 #include "tests/support/Fixtures.hpp"
+#include "tests/support/RoomLayout.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,31 +22,7 @@
 
 namespace {
 
-// What the player can aim at: the furniture's hit boxes and the two areas to avoid.
-struct RoomLayout {
-    std::vector<s3d::Rect> boxes;   // by ObjectId, from the set-up's records and grid
-    s3d::Rect calendar;             // the calendar hotspot
-    s3d::Rect logButton;
-};
-
-// The layout as the game's own set-up makes it in a window of this scale.
-RoomLayout layoutAt(int32_t scale) {
-    RoomLayout out;
-    s3d::headless::Options options;
-    options.dir = fixtures::scratchDir("playthrough-layout");
-    options.printMessages = false;
-    s3d::headless::run(options, [&] {
-        s3d::setWindowSize(240 * scale, 192 * scale);
-        MainState m;
-        m.windowScale = scale;
-        Game g(m);
-        setUpGame(g);
-        for (const RoomObject& o : g.furnitureTable) out.boxes.push_back(o.bounds(g.roomGrid));
-        out.calendar = g.calendarHotspot.bounds(g.roomGrid);
-        out.logButton = g.logButton;
-    });
-    return out;
-}
+using fixtures::RoomLayout;
 
 bool inside(const s3d::Rect& r, s3d::Point p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; }
 
@@ -111,7 +88,7 @@ struct Player {
     std::vector<long> brightness;
 
     Player(const Road& r, int32_t s, const std::string& dir)
-        : road(r), scale(s), layout(layoutAt(s)), shotDir(dir) {}
+        : road(r), scale(s), layout(fixtures::roomLayoutAt(s)), shotDir(dir) {}
 
     int W() const { return 240 * scale; }
     int H() const { return 192 * scale; }
