@@ -404,9 +404,8 @@ bool removeFile(const String& path) {
     return std::remove(toUtf8(path).c_str()) == 0;
 }
 
-namespace {
+namespace detail {
 
-// All n bytes to fd, through short writes and interruptions.
 bool writeAll(int fd, const uint8_t* p, size_t n) {
     while (n > 0) {
         const ssize_t k = ::write(fd, p, n);
@@ -418,9 +417,13 @@ bool writeAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
+}  // namespace detail
+
+namespace {
+
 // The bytes written to fd, synced to the disk; closes fd.
 bool writeSyncClose(int fd, const uint8_t* p, size_t n) {
-    bool ok = writeAll(fd, p, n);
+    bool ok = detail::writeAll(fd, p, n);
     if (::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     return ok;

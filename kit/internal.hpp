@@ -70,6 +70,12 @@ std::vector<uint8_t> packArchive(const std::vector<ArchiveEntry>& entries);
 struct ArchiveIndexEntry { std::string path; size_t offset = 0; size_t size = 0; };
 bool parseArchive(const uint8_t* data, size_t size, std::vector<ArchiveIndexEntry>& out, std::string& error);
 
+// ------------------------------------------------------------ plain files
+
+// Writes all n bytes to the descriptor fd, through short writes and
+// interruptions; false when the write fails.
+bool writeAll(int fd, const uint8_t* p, size_t n);
+
 // ------------------------------------------------------------ audio
 
 // Advances every playing sound by `seconds` of audio when no device pulls

@@ -217,18 +217,6 @@ bool checkAgainstDisk(int root, const std::vector<std::string>& parts, std::stri
     return true;
 }
 
-// Writes all of `n` bytes to fd.
-bool writeAll(int fd, const uint8_t* data, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        data += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 // What one extraction made, so that a failure part way can take it back.
 struct Made {
     std::vector<std::vector<std::string>> files;     // entry parts
@@ -270,7 +258,7 @@ bool writeEntry(int root, const std::vector<std::string>& parts, const uint8_t* 
     Fd file(::openat(at, parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file.fd < 0) { why = std::strerror(errno); return false; }
     made.files.push_back(parts);
-    if (!writeAll(file.fd, data, size)) { why = std::strerror(errno); return false; }
+    if (!s3d::detail::writeAll(file.fd, data, size)) { why = std::strerror(errno); return false; }
     const int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0) { why = std::strerror(errno); return false; }
