@@ -387,23 +387,6 @@ bool pathExists(const String& path) {
     return std::filesystem::exists(std::filesystem::path(toUtf8(path)), ec);
 }
 
-bool replaceFile(const String& from, const String& to) {
-    const std::filesystem::path target(toUtf8(to));
-    if (std::rename(toUtf8(from).c_str(), target.c_str()) != 0) return false;
-    // Make the rename itself durable: sync the folder that holds the new name.
-    std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    return true;
-}
-
-bool removeFile(const String& path) {
-    return std::remove(toUtf8(path).c_str()) == 0;
-}
-
 namespace detail {
 
 bool writeAll(int fd, const uint8_t* p, size_t n) {
@@ -429,6 +412,12 @@ bool writeSyncClose(int fd, const uint8_t* p, size_t n) {
     return ok;
 }
 
+// The folder that holds `target`.
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+// Syncs `folder`, so that a name just made or renamed in it is on the disk.
 void syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -439,9 +428,20 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+bool replaceFile(const String& from, const String& to) {
+    const std::filesystem::path target(toUtf8(to));
+    if (std::rename(toUtf8(from).c_str(), target.c_str()) != 0) return false;
+    syncFolder(folderOf(target));  // makes the rename itself durable
+    return true;
+}
+
+bool removeFile(const String& path) {
+    return std::remove(toUtf8(path).c_str()) == 0;
+}
+
 bool writeWholeFile(const String& path, const void* data, size_t n) {
     const std::filesystem::path target(toUtf8(path));
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder = folderOf(target);
     const std::string temp = target.string() + ".tmp";
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::error_code ec;
