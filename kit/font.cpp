@@ -37,11 +37,10 @@ struct Glyph {
     int32_t top = 0;             // bitmap's top edge above the baseline, pixels
     int32_t w = 0, h = 0;        // bitmap size, pixels
     int32_t advance = 0;         // pen advance, 1/64 pixel
-    std::vector<uint8_t> cov;    // w * h coverage values 0..255, rows top down
-    // The same rows padded with zeros to whole groups of 8, made when first
-    // drawn, for the blit that blends 8 pixels at a time.
-    mutable std::vector<uint8_t> cov8;
-    mutable int32_t stride8 = 0; // coverages per padded row
+    // Coverage values 0..255, rows top down, each row padded with zeros to
+    // whole groups of 8 for the blit that blends 8 pixels at a time.
+    std::vector<uint8_t> cov;
+    int32_t stride8 = 0;         // coverages per padded row (w rounded up to a multiple of 8)
 };
 
 // A registered face at one pixel size, with its glyph cache.
@@ -207,11 +206,12 @@ const Glyph& glyphFor(SizedFace& sf, char32_t cp) {
                 g.top = slot->bitmap_top;
                 g.w = int32_t(bm.width);
                 g.h = int32_t(bm.rows);
-                g.cov.resize(size_t(g.w) * size_t(g.h));
+                g.stride8 = (g.w + 7) / 8 * 8;
+                g.cov.assign(size_t(g.stride8) * size_t(g.h), 0);
                 const int maxGray = gray && bm.num_grays > 1 ? bm.num_grays - 1 : 255;
                 for (int32_t y = 0; y < g.h; ++y) {
                     const uint8_t* row = bm.buffer + ptrdiff_t(y) * bm.pitch;
-                    uint8_t* out = g.cov.data() + size_t(y) * size_t(g.w);
+                    uint8_t* out = g.cov.data() + size_t(y) * size_t(g.stride8);
                     for (int32_t x = 0; x < g.w; ++x) {
                         if (mono) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
                         else out[x] = maxGray == 255 ? row[x] : uint8_t(std::min(255, row[x] * 255 / maxGray));
@@ -311,20 +311,6 @@ const Glyph& cachedGlyph(SizedFace& sf, char32_t cp) {
     return *g;
 }
 
-// The glyph's width rounded up to whole groups of 8.
-int32_t paddedWidth(const Glyph& g) { return (g.w + 7) / 8 * 8; }
-
-// The glyph's rows padded to whole groups of 8 coverages.
-const uint8_t* paddedRows(const Glyph& g) {
-    if (g.cov8.empty()) {
-        g.stride8 = paddedWidth(g);
-        g.cov8.assign(size_t(g.stride8) * size_t(g.h), 0);
-        for (int32_t y = 0; y < g.h; ++y)
-            std::copy_n(g.cov.data() + size_t(y) * size_t(g.w), g.w, g.cov8.data() + size_t(y) * size_t(g.stride8));
-    }
-    return g.cov8.data();
-}
-
 // Lays the text out and composites every glyph into dst. A glyph whose
 // rows lie wholly inside dst, with room for their groups of 8, is blended
 // 8 pixels at a time (the same formula) where those are opaque; any other
@@ -365,23 +351,23 @@ void renderText(SizedFace& sf, Image& dst, const String& text, Vec2 topLeft, Col
             const int32_t ya = std::max(0, -gy), yb = std::min(g.h, dh - gy);
             // whole rows with room for their groups of 8: groups over opaque
             // pixels all at once, the others (flagged) pixel by pixel
-            const bool inGroups = xa == 0 && ya < yb && int64_t(gx) + paddedWidth(g) <= dw;
+            const bool inGroups = xa == 0 && ya < yb && int64_t(gx) + g.stride8 <= dw;
+            const uint8_t* cov = g.cov.data();
             if (inGroups) {
-                const uint8_t* cov8 = paddedRows(g);
                 const int32_t groups = g.stride8 / 8;
                 skipped.resize(size_t(groups) * size_t(yb - ya));
                 uint8_t* first = reinterpret_cast<uint8_t*>(px + size_t(gy + ya) * size_t(dw) + gx);
-                if (detail::blendGlyphRows(first, size_t(dw) * 4, cov8 + size_t(ya) * size_t(g.stride8), g.stride8,
+                if (detail::blendGlyphRows(first, size_t(dw) * 4, cov + size_t(ya) * size_t(g.stride8), g.stride8,
                                            yb - ya, solid, skipped.data()) != 0) {
                     for (int32_t y = ya; y < yb; ++y)
                         for (int32_t k = 0; k < groups; ++k)
                             if (skipped[size_t(y - ya) * size_t(groups) + size_t(k)])
-                                blendPixels(px + size_t(gy + y) * size_t(dw) + gx, g.cov.data() + size_t(y) * size_t(g.w),
+                                blendPixels(px + size_t(gy + y) * size_t(dw) + gx, cov + size_t(y) * size_t(g.stride8),
                                             8 * k, std::min(g.w, 8 * k + 8));
                 }
             } else {
                 for (int32_t y = ya; y < yb; ++y)
-                    blendPixels(px + size_t(gy + y) * size_t(dw) + gx, g.cov.data() + size_t(y) * size_t(g.w), xa, xb);
+                    blendPixels(px + size_t(gy + y) * size_t(dw) + gx, cov + size_t(y) * size_t(g.stride8), xa, xb);
             }
         }
         pen += g.advance;
