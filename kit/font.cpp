@@ -171,6 +171,12 @@ bool isWide(char32_t cp) {
            (cp >= 0xFFE0 && cp <= 0xFFE6) || cp >= 0x20000;
 }
 
+// The pen advance of the glyph just loaded into the slot, 1/64 pixel: its
+// design width scaled to the size, or its hinted whole-pixel advance.
+int32_t penAdvance(const SizedFace& sf, FT_GlyphSlot slot) {
+    return sf.scaledAdvances ? int32_t((slot->linearHoriAdvance + 512) >> 10) : int32_t(slot->advance.x);
+}
+
 // Loads, rasterises and caches the glyph of one character. The caller
 // holds the registry's lock.
 const Glyph& glyphFor(SizedFace& sf, char32_t cp) {
@@ -189,7 +195,7 @@ const Glyph& glyphFor(SizedFace& sf, char32_t cp) {
             FT_GlyphSlot slot = sf.face->glyph;
             // The advance comes from the normal load, so a bi-level size
             // sets its text exactly where the grey one would.
-            g.advance = sf.scaledAdvances ? int32_t((slot->linearHoriAdvance + 512) >> 10) : int32_t(slot->advance.x);
+            g.advance = penAdvance(sf, slot);
             FT_Render_Mode mode = FT_RENDER_MODE_NORMAL;
             if (sf.bilevel && slot->format == FT_GLYPH_FORMAT_OUTLINE &&
                 FT_Load_Glyph(sf.face, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0)
@@ -260,8 +266,7 @@ std::shared_ptr<SizedFace> makeSized(Registry& r, RegisteredFace& rf, int32_t si
     // or half an em when that glyph has none.
     sf->missingAdvance = size * 32;
     if (FT_Load_Glyph(face, 0, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 && face->glyph->advance.x > 0)
-        sf->missingAdvance = sf->scaledAdvances ? int32_t((face->glyph->linearHoriAdvance + 512) >> 10)
-                                                : int32_t(face->glyph->advance.x);
+        sf->missingAdvance = penAdvance(*sf, face->glyph);
     rf.sizes.emplace(size, sf);
     return sf;
 }
