@@ -51,11 +51,6 @@ bool runTitleMenu(MainState& m) {
         menuRects[i] = s3d::Rect{int32_t(0.8 * cx), int32_t(double(cy) + f * step), int32_t(0.4 * cx), H / 16};
     }
     s3d::Texture titleLogo(m.assetArchive.load(u"GerAssets/titleLogo.png"));
-    // Scaled once for the whole menu: drawn at the same place every frame,
-    // the copy gives the same pixels as the logo scaled anew.
-    const double logoScale = 0.7 * H / 720.0;
-    const s3d::PlacedTexture logo =
-        titleLogo.scaled(logoScale, logoScale).resampledAt(s3d::Vec2{double(cx), double(int32_t(0.64 * cy))});
     s3d::Effect titleEffects;
     int32_t titleFade = 120;
     TitleParticleTimers timers;
@@ -65,7 +60,8 @@ bool runTitleMenu(MainState& m) {
     for (;;) {
         if (titleFade > 0) titleFade -= 1;
         titleEffects.update();
-        logo.draw(s3d::Color(255, 255, 255, 255));
+        titleLogo.scaled(0.7 * H / 720.0, 0.7 * H / 720.0)
+            .drawAt(s3d::Vec2{double(cx), double(int32_t(0.64 * cy))}, s3d::Color(255, 255, 255, 255));
         if (m.menuChoice != -1) {
             // Fade-out after a choice; F4 is not honoured meanwhile.
             if (s3d::mouseLeftClicked()) titleFade = 0;

@@ -267,7 +267,6 @@ private:
 };
 
 class Texture;
-struct PlacedTexture;
 
 // A part of a texture, optionally scaled, ready to draw.
 struct TextureRegion {
@@ -277,19 +276,6 @@ struct TextureRegion {
     TextureRegion scaled(double fx, double fy) const;
     void draw(Vec2 topLeft, Color tint = Color()) const;
     void drawAt(Vec2 center, Color tint = Color()) const;
-    PlacedTexture resampledAt(Vec2 center) const;   // a copy scaled once for drawAt(center)
-};
-
-// A region resampled once for one place (TextureRegion::resampledAt): the
-// pixels it samples when drawn centred there, with the sampler and window
-// size of that time, kept unscaled. Drawn with a tint, it gives the same
-// pixels as the region drawn there with that tint.
-struct PlacedTexture {
-    std::shared_ptr<const Image> image;   // the resampled pixels; none when nothing could be made
-    Point topLeft{};                      // where the copy's top-left pixel lands, window pixels
-    TextureRegion region;                 // the region itself, drawn when there is no copy
-    Vec2 center{};                        // where the region is centred, window pixels
-    void draw(Color tint = Color()) const;
 };
 
 // GPU-side picture in the original kit; here a shared handle to pixels.

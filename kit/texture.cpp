@@ -1,8 +1,7 @@
 // Textures: shared, immutable-by-default handles to decoded pictures, the
 // regions of them that the game draws scaled and tinted into the
-// framebuffer, copies of a region resampled once for one place, and
-// dynamic textures whose pixels can be replaced. The rows a draw prepares
-// are kept and blended again when the same draw comes back.
+// framebuffer, and dynamic textures whose pixels can be replaced. The rows
+// a draw prepares are kept and blended again when the same draw comes back.
 // Destination pixel (px, py) is covered when its centre lies inside the
 // drawn rectangle; it samples u = x + (px + 0.5 - left) / sx (v alike).
 #include "kit/internal.hpp"
@@ -95,8 +94,8 @@ struct Footprint {
     bool point = false;
 };
 
-// The untinted source pixels of destination row py (point: gathered
-// texels; linear: the mix), `n` = c1 - c0 of them, into out.
+// How a draw samples its destination rows (point: gathered texels;
+// linear: the mix), worked out once for all of its rows.
 struct RowSampler {
     const TextureRegion& r;
     double left = 0.0, top = 0.0;
@@ -123,19 +122,6 @@ struct RowSampler {
     }
     // Point sampling: the texture row of destination row py.
     int32_t textureRow(int32_t py) const { return wrapTexel(r.y + (py + 0.5 - top) / r.sy, r.image->height()); }
-    // The untinted pixels of destination row py (n of them, at out).
-    void sample(int32_t py, Color* out) const
-    {
-        const Image& img = *r.image;
-        const int32_t n = f.c1 - f.c0;
-        if (f.point) {
-            const Color* src = img.data() + size_t(textureRow(py)) * size_t(img.width());
-            for (int32_t i = 0; i < n; ++i)
-                out[i] = src[cols[size_t(i)]];
-            return;
-        }
-        mixRow(img, taps.data(), n, linearTap(r.y + (py + 0.5 - top) / r.sy, img.height()), out);
-    }
     // Prepares destination row py, tinted, into room for the padded words and their kinds.
     void prepare(int32_t py, Color tint, uint32_t* words, uint8_t* kinds, std::vector<Color>& scratch) const
     {
@@ -339,10 +325,9 @@ void forgetPreparedDraws(const Image* image)
 }
 
 // A texture's pixels, shared; their kept draws go with them.
-template <class T>
-std::shared_ptr<T> holdImage(Image&& image)
+std::shared_ptr<Image> holdImage(Image&& image)
 {
-    return std::shared_ptr<T>(new Image(std::move(image)), [](const Image* img) {
+    return std::shared_ptr<Image>(new Image(std::move(image)), [](const Image* img) {
         forgetPreparedDraws(img);
         delete img;
     });
@@ -367,63 +352,19 @@ void TextureRegion::drawAt(Vec2 center, Color tint) const
     drawRegion(*this, center.x - w * sx * 0.5, center.y - h * sy * 0.5, tint);
 }
 
-PlacedTexture TextureRegion::resampledAt(Vec2 center) const
-{
-    PlacedTexture out;
-    out.region = *this;
-    out.center = center;
-    const double left = center.x - w * sx * 0.5, top = center.y - h * sy * 0.5;
-    // sampled as a draw into the window would be now
-    const Image& fb = detail::framebuffer();
-    Footprint f;
-    if (!footprint(*this, left, top, fb.width(), fb.height(), f))
-        return out;
-    // the whole of it, also the pixels outside the window
-    const double c0 = std::ceil(left - 0.5), c1 = std::ceil(left + w * sx - 0.5);
-    const double r0 = std::ceil(top - 0.5), r1 = std::ceil(top + h * sy - 0.5);
-    if (!(c1 - c0 <= 8192.0 && r1 - r0 <= 8192.0 && std::fabs(c0) < 1.0e8 && std::fabs(r0) < 1.0e8))
-        return out;
-    f.c0 = int32_t(c0);
-    f.c1 = int32_t(c1);
-    f.r0 = int32_t(r0);
-    f.r1 = int32_t(r1);
-    const RowSampler sampler(*this, left, top, f);
-    Image copy(f.c1 - f.c0, f.r1 - f.r0);
-    for (int32_t py = f.r0; py < f.r1; ++py)
-        sampler.sample(py, copy.data() + size_t(py - f.r0) * size_t(copy.width()));
-    out.image = holdImage<const Image>(std::move(copy));
-    out.topLeft = Point{f.c0, f.r0};
-    return out;
-}
-
-void PlacedTexture::draw(Color tint) const
-{
-    if (!image) {
-        region.drawAt(center, tint);
-        return;
-    }
-    // unscaled at a whole pixel: every pixel centre on a texel centre, so
-    // the copy's texels are taken as they are, whatever the sampler
-    TextureRegion r;
-    r.image = image;
-    r.w = image->width();
-    r.h = image->height();
-    drawRegion(r, topLeft.x, topLeft.y, tint);
-}
-
 // ---------------------------------------------------------------- textures
 
 Texture::Texture(const ArchivedFileReader& png)
 {
     Image img(png);
     if (!img.isEmpty())
-        img_ = holdImage<Image>(std::move(img));
+        img_ = holdImage(std::move(img));
 }
 
 Texture::Texture(const Image& image)
 {
     if (!image.isEmpty())
-        img_ = holdImage<Image>(Image(image));
+        img_ = holdImage(Image(image));
 }
 
 TextureRegion Texture::region(double x, double y, double w, double h) const
@@ -444,7 +385,7 @@ bool DynamicTexture::fill(const Image& image)
     if (image.isEmpty())
         return false;
     if (!img_) {
-        img_ = holdImage<Image>(Image(image));
+        img_ = holdImage(Image(image));
         return true;
     }
     if (image.width() != img_->width() || image.height() != img_->height())

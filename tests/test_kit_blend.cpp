@@ -1,8 +1,8 @@
 // The kit's fast drawing loops against plain versions kept here: the row
 // loops of fills, shadows and texture rows, the glyph blit, point-sampled
-// texture drawing (also when drawn again, as the kit keeps prepared rows)
-// and the title logo's resampled copy, each on random cases. The plain
-// versions compute the documented formula pixel by pixel:
+// texture drawing, and textures drawn again (as the kit keeps prepared
+// rows), each on random cases. The plain versions compute the documented
+// formula pixel by pixel:
 //   out = (src * a + dst * (255 - a) + 127) / 255, alpha kept at 255.
 #include "kit/internal.hpp"
 #include "kit/raster.hpp"
@@ -303,10 +303,10 @@ TEST(KitBlend, PointSampledTexturesMatchThePlainRuleWhenDrawnAgain)
     }
 }
 
-// The resampled copy against the region drawn centred at the same point,
-// with both samplers, fractional scales and places partly outside the
-// window; and the region drawn a second time, from its kept rows.
-TEST(KitBlend, ResampledCopyDrawsTheSamePixelsAsTheRegion)
+// A region drawn centred a second time, from the rows kept of its first
+// draw, gives the same pixels: both samplers, fractional scales and places
+// partly outside the window.
+TEST(KitBlend, RegionsDrawnAgainGiveTheSamePixels)
 {
     std::mt19937 rng(6);
     for (int round = 0; round < 150; ++round) {
@@ -320,13 +320,9 @@ TEST(KitBlend, ResampledCopyDrawsTheSamePixelsAsTheRegion)
         randomFrame(rng, 80, 56);
         if (point)
             setSampler(Sampler::Point);
-        const PlacedTexture copy = region.resampledAt(centre);
         const Image before = detail::framebuffer();
         region.drawAt(centre, tint);
         const Image direct = detail::framebuffer();
-        detail::framebuffer() = before;
-        copy.draw(tint);
-        EXPECT_TRUE(samePixels(detail::framebuffer(), direct)) << "round " << round;
         // the region drawn again, from the rows kept of its first draw
         detail::framebuffer() = before;
         region.drawAt(centre, tint);
