@@ -30,15 +30,21 @@ void BM_FillScreenAlpha128(benchmark::State& state)
 }
 BENCHMARK(BM_FillScreenAlpha128)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// A 240 x 192 picture with clear pixels strewn all over (every block of
-// the row blends), scaled by 3, point sampling: the worst case.
-void BM_TextureScaled3Point(benchmark::State& state)
+// The 240 x 192 picture of the texture cases: opaque, or with clear pixels
+// strewn all over (then every block of a row blends).
+Image picture(bool strewn)
 {
-    prepareFrame();
     Image img(240, 192);
     for (int32_t y = 0; y < 192; ++y)
         for (int32_t x = 0; x < 240; ++x)
-            img.at(x, y) = Color(uint8_t(x), uint8_t(y), uint8_t(x ^ y), (x + y) % 7 == 0 ? 0 : 255);
+            img.at(x, y) = Color(uint8_t(x), uint8_t(y), uint8_t(x ^ y), strewn && (x + y) % 7 == 0 ? 0 : 255);
+    return img;
+}
+
+// The picture drawn over the whole frame, scaled by 3, point sampling, in every iteration.
+void drawScaled3(benchmark::State& state, const Image& img)
+{
+    prepareFrame();
     const Texture tex(img);
     setSampler(Sampler::Point);
     for (auto _ : state) {
@@ -47,6 +53,9 @@ void BM_TextureScaled3Point(benchmark::State& state)
     }
     detail::resetDrawState();
 }
+
+// The picture with clear pixels strewn all over: the worst case.
+void BM_TextureScaled3Point(benchmark::State& state) { drawScaled3(state, picture(true)); }
 BENCHMARK(BM_TextureScaled3Point)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The same picture drawn for the first time in every iteration (a fresh
@@ -54,10 +63,7 @@ BENCHMARK(BM_TextureScaled3Point)->Unit(benchmark::kMillisecond)->Repetitions(9)
 void BM_TextureScaled3PointFirstDraw(benchmark::State& state)
 {
     prepareFrame();
-    Image img(240, 192);
-    for (int32_t y = 0; y < 192; ++y)
-        for (int32_t x = 0; x < 240; ++x)
-            img.at(x, y) = Color(uint8_t(x), uint8_t(y), uint8_t(x ^ y), (x + y) % 7 == 0 ? 0 : 255);
+    const Image img = picture(true);
     setSampler(Sampler::Point);
     for (auto _ : state) {
         state.PauseTiming();
@@ -71,21 +77,7 @@ void BM_TextureScaled3PointFirstDraw(benchmark::State& state)
 BENCHMARK(BM_TextureScaled3PointFirstDraw)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The same with an opaque picture (whole blocks are copied, not blended).
-void BM_TextureScaled3PointOpaque(benchmark::State& state)
-{
-    prepareFrame();
-    Image img(240, 192);
-    for (int32_t y = 0; y < 192; ++y)
-        for (int32_t x = 0; x < 240; ++x)
-            img.at(x, y) = Color(uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255);
-    const Texture tex(img);
-    setSampler(Sampler::Point);
-    for (auto _ : state) {
-        tex.scaled(3, 3).drawAt(Vec2{360, 288});
-        benchmark::ClobberMemory();
-    }
-    detail::resetDrawState();
-}
+void BM_TextureScaled3PointOpaque(benchmark::State& state) { drawScaled3(state, picture(false)); }
 BENCHMARK(BM_TextureScaled3PointOpaque)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Six steam lines of 60 puffs: radius 12, blur 40, spread 12, alphas 7..40,
