@@ -207,8 +207,9 @@ std::shared_ptr<const FileArchive::Index> makeIndex(std::shared_ptr<const std::v
     index->entries.reserve(parsed.size());
     index->byPath.reserve(parsed.size());
     for (auto& e : parsed) {
-        index->byPath.emplace(fromUtf8(e.path), index->entries.size());
-        index->entries.push_back(FileArchive::Index::Entry{fromUtf8(e.path), e.offset, e.size});
+        String path = fromUtf8(e.path);
+        index->byPath.emplace(path, index->entries.size());
+        index->entries.push_back(FileArchive::Index::Entry{std::move(path), e.offset, e.size});
     }
     return index;
 }
