@@ -80,18 +80,22 @@ NECK = {"torso_raise": 4}
 COLUMNS = ["stand", "walk_a", "walk_b", "crouch", "kneel", "pray", "bow"]
 
 
+def walker_cell(pose, row):
+    """The child in a pose as row `row` of the walker's sheet draws it (back
+    view for rows 0 and 3, mirrored for rows 2 and 3), in a 32-pixel-wide
+    cell whose feet point is the centre of the 32 x 72 region the game draws."""
+    cell = Layer(32, CELL_H)
+    put_figure(cell, figure(pose, row in (0, 3)), (16, 36))
+    if row in (2, 3):
+        cell = _mirror(cell)
+    return cell
+
+
 def build():
     sheet = Layer(CELL_W * 7, CELL_H * 4)
     for row in range(4):
-        back = row in (0, 3)
-        flip = row in (2, 3)
         for col, pose in enumerate(COLUMNS):
-            cell = Layer(32, CELL_H)
-            # feet point: the centre of the 32 x 72 region the game draws
-            put_figure(cell, figure(pose, back), (16, 36))
-            if flip:
-                cell = _mirror(cell)
-            sheet.paste(cell, col * CELL_W, row * CELL_H)
+            sheet.paste(walker_cell(pose, row), col * CELL_W, row * CELL_H)
     return sheet
 
 

@@ -48,21 +48,10 @@ def walker_spot(oid, cell_xy, gx=None, snap=True, s=3):
     return (w // 2 + rnd((wx - fx) / s) - 16, rnd((wy - fy) / s))
 
 
-def child_cell(pose, row):
-    """The child in a pose, drawn into a walker-sized region the way its sheet
-    draws row `row` (back view for rows 0 and 3, mirrored for rows 2 and 3)."""
-    c = Layer(32, ROW_H)
-    ch.put_figure(c, ch.figure(pose, back=row in (0, 3)), (16, 36))
-    if row in (2, 3):
-        m = Layer(32, ROW_H)
-        m.paste(c, 0, 0, flip=True)
-        c = m
-    return c
-
-
 def put_child(lay, pose, row, spot):
-    """Lays the child (see child_cell) with its region's corner at spot."""
-    lay.paste(child_cell(pose, row), spot[0], spot[1])
+    """Lays the child, drawn as its walker's sheet draws row `row`, with its
+    region's corner at spot."""
+    lay.paste(ch.walker_cell(pose, row), spot[0], spot[1])
 
 
 # -- radio --------------------------------------------------------------------
