@@ -9,11 +9,12 @@ import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
+from build_fonts import BILEVEL_UP_TO  # the font files ask for whole pixels up to this size
+
 TEXT = "Lieber Bruder, heute war es still. Äpfel, Öfen, Übermut, süß – „ja“ … × ♪ 29.Dezember Log"
 TITLE = "2 „    Arisas Zeit der Zufälligkeit – Sendung des 30. Dezember“"
 FACES = ["GEMELLI_.ttf", "YomogiFont.ttf", "GenShinGothic-Normal.ttf"]
 BG, FG = (10, 25, 44), (237, 226, 209)
-BILEVEL_UP_TO = 10  # as the font files ask (build_fonts.py): whole pixels up to this size
 
 
 def mode_for(draw, size):
