@@ -10,11 +10,12 @@ usage: tools/shots/sprite_strips.py [BUILD_DIR [OUT_DIR]]   (defaults: build, do
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image, ImageChops, ImageDraw
+
+import headless
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "assets", "pictures"))
@@ -91,26 +92,13 @@ def script_for(s, road, desks):
     return lines
 
 
+def shot_file(work, n):
+    return os.path.join(work, "f%06d.png" % n)
+
+
 def run(build, work, lines, frames, shots=()):
-    inp = os.path.join(work, "in.txt")
-    with open(inp, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    log = os.path.join(work, "sounds.txt")
-    save = os.path.join(work, "dir")
-    shutil.rmtree(save, ignore_errors=True)
-    os.makedirs(save)
-    cmd = [os.path.join(build, "tolvane-headless"), "--dir", save, "--input", inp,
-           "--frames", str(frames), "--sound-log", log]
-    for n in shots:
-        cmd += ["--shot", "%d:%s" % (n, os.path.join(work, "f%06d.png" % n))]
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
-    heard = {}
-    with open(log) as f:
-        for line in f:
-            w = line.split()
-            if len(w) >= 3:
-                heard.setdefault(w[1] + " " + w[2], []).append(int(w[0]))
-    return heard
+    """Plays the script with shots of the given steps kept in work."""
+    return headless.run(build, work, lines, frames, {n: shot_file(work, n) for n in shots})
 
 
 def play(build, work, s, road):
@@ -141,9 +129,9 @@ def crop_box(s, gx, gy, w=70, h=84, up=50):
 def changes(work, lo, hi, box):
     """Steps f in (lo, hi] whose shot differs from step f - 1 inside box."""
     out = []
-    prev = Image.open(os.path.join(work, "f%06d.png" % lo)).convert("RGB").crop(box)
+    prev = open_crop(work, lo, box)
     for f in range(lo + 1, hi + 1):
-        cur = Image.open(os.path.join(work, "f%06d.png" % f)).convert("RGB").crop(box)
+        cur = open_crop(work, f, box)
         if ImageChops.difference(prev, cur).getbbox():
             out.append(f)
         prev = cur
@@ -290,7 +278,7 @@ def compose(rows, path, cols):
 
 
 def open_crop(work, n, box):
-    return Image.open(os.path.join(work, "f%06d.png" % n)).convert("RGB").crop(box)
+    return headless.crop(shot_file(work, n), box)
 
 
 def main():

@@ -14,12 +14,13 @@ Usage: text_shots.py shots BUILD_DIR OUT_DIR
            prints those shares and where the text's ink lies in each
 """
 import os
-import subprocess
 import sys
 import tempfile
 from collections import Counter
 
 from PIL import Image, ImageDraw, ImageFont
+
+import headless
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BACKGROUND = (10, 25, 44)
@@ -55,23 +56,17 @@ def script_for(screen, scale):
     for e in extra:
         step, rest = e.split(" ", 1)
         lines.append(f"{int(step) - lead} {rest.format(row1=ROW1_CENTRE[scale])}")
-    return "\n".join(lines) + "\n", shot - lead
+    return lines, shot - lead
 
 
 def shots(build, out):
     os.makedirs(out, exist_ok=True)
-    driver = os.path.join(build, "tolvane-headless")
     for screen in SCREENS:
         for scale in (2, 3):
-            text, step = script_for(screen, scale)
+            lines, step = script_for(screen, scale)
+            png = os.path.join(out, f"{screen[0]}-scale{scale}.png")
             with tempfile.TemporaryDirectory() as tmp:
-                script = os.path.join(tmp, "input.txt")
-                with open(script, "w") as f:
-                    f.write(text)
-                png = os.path.join(out, f"{screen[0]}-scale{scale}.png")
-                subprocess.run([driver, "--input", script, "--dir", os.path.join(tmp, "dir"),
-                                "--frames", str(step + 1), "--shot", f"{step}:{png}"],
-                               check=True, stdout=subprocess.DEVNULL)
+                headless.run(build, tmp, lines, step + 1, {step: png})
             print(png)
 
 
@@ -108,7 +103,7 @@ def strip(before, after, font_file, out):
         for scale in (2, 3):
             name = f"{screen[0]}-scale{scale}"
             box = area(screen, scale)
-            pair = [Image.open(os.path.join(d, name + ".png")).convert("RGB").crop(box) for d in (before, after)]
+            pair = [headless.crop(os.path.join(d, name + ".png"), box) for d in (before, after)]
             shares = [grey_share(p) for p in pair]
             boxes = [ink_box(p) for p in pair]
             pair = [p.resize((p.width * zoom[scale], p.height * zoom[scale]), Image.NEAREST) for p in pair]
