@@ -4,6 +4,7 @@
 // whole pixels at the small window's sizes, and the note of the radio tip's
 // title lands in the gap its title leaves for it.
 #include "kit/s3d.hpp"
+#include "tests/support/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -65,15 +66,7 @@ TEST_F(AssetFonts, SmallSizesAreDrawnBilevelAndLargeOnesGrey) {
     for (const Face& f : kFaces) {
         for (int size : f.sizes) {
             SCOPED_TRACE(std::string(f.family) + " at " + std::to_string(size));
-            const s3d::Font font(size, s3d::fromUtf8(f.family));
-            s3d::Image img(400, 40);
-            font.drawToImage(img, text, s3d::Vec2{2, 2}, s3d::Color(255, 255, 255));
-            int full = 0, partial = 0;
-            for (int32_t y = 0; y < img.height(); ++y)
-                for (int32_t x = 0; x < img.width(); ++x) {
-                    full += img.at(x, y).a == 255;
-                    partial += img.at(x, y).a != 0 && img.at(x, y).a != 255;
-                }
+            const auto [full, partial] = fixtures::coverageCounts(s3d::Font(size, s3d::fromUtf8(f.family)), text);
             EXPECT_GT(full + partial, 60);
             EXPECT_EQ(partial == 0, size <= 10);
         }

@@ -4,6 +4,7 @@
 // glyphs and whole-pixel or scaled advances as the face asks, coverage of
 // the game's special characters, and the glyph cache.
 #include "kit/internal.hpp"
+#include "tests/support/Fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -332,31 +333,16 @@ TEST_F(FontTest, DrawToImageKeepsTheTextColourOnTransparentPixels) {
     EXPECT_GT(inkBox(small, Color(0, 0, 0, 0)).w, 0);
 }
 
-// Coverage values of the text drawn in opaque white into a clear image:
-// how many pixels are fully covered and how many partly.
-std::pair<int, int> coverage(const Font& f, const String& text) {
-    Image img(400, 40);
-    f.drawToImage(img, text, Vec2{2, 2}, Color(255, 255, 255));
-    int full = 0, partial = 0;
-    for (int32_t y = 0; y < img.height(); ++y)
-        for (int32_t x = 0; x < img.width(); ++x) {
-            const uint8_t a = img.at(x, y).a;
-            full += a == 255;
-            partial += a != 0 && a != 255;
-        }
-    return {full, partial};
-}
-
 TEST_F(FontTest, TheFacesGaspTableChoosesBilevelOrGreyGlyphsPerSize) {
     const String text = u"Zufälligkeit „Hallo“ – 30. Dezember";
     struct Case { int32_t size; bool bilevel; };
     for (const Case& c : {Case{6, true}, Case{7, true}, Case{10, true}, Case{11, false}, Case{15, false}}) {
         SCOPED_TRACE(c.size);
         const Font f(c.size, u"Bilevel Test"), plain(c.size, u"DejaVu Sans");
-        const auto [full, partial] = coverage(f, text);
+        const auto [full, partial] = fixtures::coverageCounts(f, text);
         EXPECT_GT(full, 0);
         EXPECT_EQ(partial == 0, c.bilevel);
-        EXPECT_GT(coverage(plain, text).second, 0);  // DejaVu's own table asks for grey at every size
+        EXPECT_GT(fixtures::coverageCounts(plain, text).second, 0);  // DejaVu's own table asks for grey at every size
         // Bi-level or grey, the text takes the same room and lines.
         EXPECT_EQ(f.region(text).w, plain.region(text).w);
         EXPECT_EQ(f.region(u"a\nb", 1.3).h, plain.region(u"a\nb", 1.3).h);

@@ -89,6 +89,19 @@ std::vector<std::string> soundPaths() {
     };
 }
 
+std::pair<int, int> coverageCounts(const s3d::Font& font, const s3d::String& text) {
+    s3d::Image img(400, 40);
+    font.drawToImage(img, text, s3d::Vec2{2, 2}, s3d::Color(255, 255, 255));
+    int full = 0, partial = 0;
+    for (int32_t y = 0; y < img.height(); ++y)
+        for (int32_t x = 0; x < img.width(); ++x) {
+            const uint8_t a = img.at(x, y).a;
+            full += a == 255;
+            partial += a != 0 && a != 255;
+        }
+    return {full, partial};
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

@@ -1,5 +1,6 @@
 // Small helpers for tests: fixture archives written with the project's own
-// archive packer, and a scratch folder per test.
+// archive packer, a scratch folder per test, and counts of drawn text's
+// coverage.
 #pragma once
 
 #include "kit/s3d.hpp"
@@ -28,6 +29,10 @@ std::string wavBytes(double seconds);
 
 // The game's archive paths of the six music tracks and ten sound effects.
 std::vector<std::string> soundPaths();
+
+// The text drawn in opaque white at (2, 2) into a clear 400 x 40 image: how
+// many pixels are fully covered (first) and how many partly (second).
+std::pair<int, int> coverageCounts(const s3d::Font& font, const s3d::String& text);
 
 // Reads a whole file from disk ("" when missing).
 std::string readFile(const std::string& path);
