@@ -1,6 +1,7 @@
 // Speed of the kit's drawing loops at the game's 720 x 576 framebuffer:
 // a full-screen fade fill, the room picture drawn scaled by 3 with point
-// sampling, and the title screen's worst case of soft steam shadows.
+// sampling, a captured screen fading out, and the title screen's worst
+// case of soft steam shadows.
 // Pictures are drawn again in every iteration as the game draws them in
 // every frame (the kit keeps a draw's prepared rows); the first draw of a
 // picture is measured on its own. bench_pixman.cpp does the same work.
@@ -79,6 +80,27 @@ BENCHMARK(BM_TextureScaled3PointFirstDraw)->Unit(benchmark::kMillisecond)->Repet
 // The same with an opaque picture (whole blocks are copied, not blended).
 void BM_TextureScaled3PointOpaque(benchmark::State& state) { drawScaled3(state, picture(false)); }
 BENCHMARK(BM_TextureScaled3PointOpaque)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// A captured 720 x 576 screen drawn over the frame at a falling alpha, a
+// new tint in every iteration, as the leaving fades draw it: every draw is
+// one the kit has not seen before.
+void BM_FadeCapturedScreen(benchmark::State& state)
+{
+    prepareFrame();
+    Image img(720, 576);
+    for (int32_t y = 0; y < 576; ++y)
+        for (int32_t x = 0; x < 720; ++x)
+            img.at(x, y) = Color(uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255);
+    DynamicTexture captured;
+    captured.fill(img);
+    int32_t k = 0;
+    for (auto _ : state) {
+        k = k == 0 ? 59 : k - 1;
+        captured.draw(Vec2{0, 0}, Color(255, 255, 255, uint8_t(4 * k + 4)));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FadeCapturedScreen)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Six steam lines of 60 puffs: radius 12, blur 40, spread 12, alphas 7..40,
 // at drifting sub-pixel positions.
