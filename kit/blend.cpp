@@ -23,6 +23,9 @@ static_assert(std::endian::native == std::endian::little, "pixel words assume li
 
 // ------------------------------------------------------------ plain loops
 
+// x / 255 rounded down on 16-bit lanes (x <= 65534).
+inline uint16_t div255u16(uint16_t x) { return uint16_t(uint16_t(x + 1 + (x >> 8)) >> 8); }
+
 // One channel: (s * a + d * (255 - a) + 127) / 255.
 inline uint8_t over(uint32_t s, uint32_t d, uint32_t a) { return uint8_t(div255(s * a + d * (255 - a) + 127)); }
 
@@ -303,10 +306,16 @@ void prepareRowInto(uint32_t* words, uint8_t* kinds, const Color* px, const int3
     for (size_t i = size_t(n); i < padded; ++i)
         words[i] = 0;   // the padding is clear
     if (!(tint == Color(255, 255, 255, 255))) {
+        // whole blocks (the padding stays clear), each in 16-bit lanes with a
+        // fixed trip count, so that g++ -O2 turns the loop into vector code
         uint8_t* b = reinterpret_cast<uint8_t*>(words);
-        const uint8_t t[4] = {tint.r, tint.g, tint.b, tint.a};
-        for (size_t j = 0; j < size_t(n) * 4; ++j)
-            b[j] = uint8_t(div255(b[j] * t[j & 3] + 127));
+        const uint8_t chan[4] = {tint.r, tint.g, tint.b, tint.a};
+        uint8_t t[kBlock * 4];
+        for (int j = 0; j < kBlock * 4; ++j)
+            t[j] = chan[j & 3];
+        for (size_t k = 0; k < padded * 4; k += kBlock * 4)
+            for (int j = 0; j < kBlock * 4; ++j)
+                b[k + size_t(j)] = uint8_t(div255u16(uint16_t(b[k + size_t(j)] * t[j] + 127)));
     }
 #ifdef TOLVANE_AVX2
     if (kHasAvx2)
