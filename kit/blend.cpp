@@ -333,16 +333,6 @@ void prepareRowInto(uint32_t* words, uint8_t* kinds, const Color* px, const int3
     }
 }
 
-void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint)
-{
-    n = std::max(0, n);
-    const int32_t blocks = (n + kBlock - 1) / kBlock;
-    row.n = n;
-    row.rgba.resize(size_t(blocks) * kBlock);
-    row.kind.resize(size_t(blocks));
-    prepareRowInto(row.rgba.data(), row.kind.data(), px, cols, n, tint);
-}
-
 void blendPreparedWords(uint8_t* dst, const uint32_t* words, const uint8_t* kinds, int32_t n)
 {
 #ifdef TOLVANE_AVX2
@@ -357,8 +347,6 @@ void blendPreparedWords(uint8_t* dst, const uint32_t* words, const uint8_t* kind
             blendWordsPlain(dst + size_t(i) * 4, words + i, count);
     }
 }
-
-void blendPrepared(uint8_t* dst, const PreparedRow& row) { blendPreparedWords(dst, row.rgba.data(), row.kind.data(), row.n); }
 
 SolidColour makeSolid(Color c)
 {

@@ -8,7 +8,6 @@
 #include "kit/s3d.hpp"
 
 #include <cstdint>
-#include <vector>
 
 namespace s3d::detail {
 
@@ -18,24 +17,18 @@ inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
 // Pixels per block of the row loops.
 constexpr int32_t kBlock = 16;
 
-// A row of source pixels made ready for blending (prepareRow), so that a
-// row drawn several times (a texture scaled up, or drawn again in the next
-// frame) is worked out once.
-struct PreparedRow {
-    std::vector<uint32_t> rgba;   // tinted pixel words, straight alpha; padded to whole blocks with clear
-    std::vector<uint8_t> kind;    // per block of 16 pixels: 0 clear, 1 opaque, 2 mixed
-    int32_t n = 0;                // pixels
-};
+// A row of source pixels is made ready for blending once (prepareRowInto),
+// so that a row drawn several times (a texture scaled up, or drawn again
+// in the next frame) is worked out once: the tinted pixel words, straight
+// alpha, padded to whole blocks with clear, and per block of 16 pixels its
+// kind (0 clear, 1 opaque, 2 mixed).
 
 // Prepares n straight-alpha pixels, px[i] or, with cols, px[cols[i]],
-// each channel tinted: (value * tint + 127) / 255.
-void prepareRow(PreparedRow& row, const Color* px, const int32_t* cols, int32_t n, Color tint);
-// The same into room kept elsewhere: n words padded to whole blocks, and their block kinds.
+// each channel tinted: (value * tint + 127) / 255, into room for the n
+// words padded to whole blocks and their block kinds.
 void prepareRowInto(uint32_t* words, uint8_t* kinds, const Color* px, const int32_t* cols, int32_t n, Color tint);
-// Blends a prepared row over the row.n pixels at dst.
-void blendPrepared(uint8_t* dst, const PreparedRow& row);
-// The same for a prepared row kept elsewhere: n words (padded to whole
-// blocks) and their block kinds.
+// Blends a prepared row of n words (padded to whole blocks) with their
+// block kinds over the n pixels at dst.
 void blendPreparedWords(uint8_t* dst, const uint32_t* words, const uint8_t* kinds, int32_t n);
 
 // A colour made ready for blending many spans.

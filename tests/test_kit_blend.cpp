@@ -95,10 +95,12 @@ TEST(KitBlend, PreparedRowsMatchThePlainFormula)
         const bool gathered = round % 3 == 0;
         Color tint = round % 2 ? Color(255, 255, 255, 255) : randomColour(rng, false);
 
-        detail::PreparedRow row;
-        detail::prepareRow(row, src.data(), gathered ? cols.data() : nullptr, n, tint);
+        const size_t blocks = (size_t(n) + detail::kBlock - 1) / detail::kBlock;
+        std::vector<uint32_t> words(blocks * detail::kBlock);
+        std::vector<uint8_t> kinds(blocks);
+        detail::prepareRowInto(words.data(), kinds.data(), src.data(), gathered ? cols.data() : nullptr, n, tint);
         std::vector<Color> dst = randomRow(rng, n + 1), want = dst;
-        detail::blendPrepared(bytesOf(dst), row);
+        detail::blendPreparedWords(bytesOf(dst), words.data(), kinds.data(), n);
         for (int32_t i = 0; i < n; ++i) {
             const Color t = src[size_t(gathered ? cols[size_t(i)] : i)];
             const Color tinted((t.r * tint.r + 127) / 255, (t.g * tint.g + 127) / 255, (t.b * tint.b + 127) / 255,
