@@ -1,6 +1,7 @@
 // Starts the real windowed program under a virtual X server, checks that its
 // window is first seen titled, sized by the game and centred, presses Escape
-// and sees it end; without a sound device it says so in one line.
+// and sees it end; without a sound device it says so in one line, and
+// without a display it ends with a message.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,7 +21,7 @@ bool onPath(const char* tool) {
     return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs in the virtual X server: starts the game ($1, its standard error to
+// Runs in the virtual X server: once the server answers, starts the game ($1, its standard error to
 // game-err.txt) where ALSA finds no device, watches every 10 ms for the first
 // of its windows that can be seen and prints "first TITLE WxH at X,Y" for it,
 // prints the geometry once the game has sized it, then presses Escape or
@@ -28,6 +29,8 @@ bool onPath(const char* tool) {
 // button does, and waits up to 60 s for the program to end. Prints
 // "exit N", or "hung".
 const char* const kSession = R"sh(
+# A loaded machine may start the virtual server late: wait until it answers.
+for i in $(seq 1 300); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.1; done
 SDL_AUDIODRIVER=alsa AUDIODEV=tolvane-no-such-device "$1" 2> game-err.txt & pid=$!
 first=""
 for i in $(seq 1 6000); do
@@ -118,4 +121,19 @@ TEST(KitWindowProgram, EndsOnTheCloseButton) {
     const std::string log = session("close").log;
     EXPECT_EQ(log.find("session failed"), std::string::npos) << log;
     EXPECT_NE(log.find("exit 0"), std::string::npos) << log;
+}
+
+TEST(KitWindowProgram, WithoutADisplayEndsWithItsMessage) {
+    // SDL would otherwise fall back to a window nobody sees and the game would run on unseen.
+    const fs::path dir = fs::temp_directory_path() / ("tolvane_window_nodisplay_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 '" +
+                            TOLVANE_BUILD_DIR "/tolvane' > /dev/null 2> err.txt";
+    const int rc = std::system(cmd.c_str());
+    std::stringstream errors;
+    errors << std::ifstream(dir / "err.txt").rdbuf();
+    fs::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << errors.str();
+    EXPECT_NE(errors.str().find("tolvane: no display to open the window on\n"), std::string::npos) << errors.str();
 }
